@@ -1,0 +1,170 @@
+// The level flow of a running game: the intro, the clock and its overtime penalty, the level's
+// end with the time payout, losing the last life and winning the last level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/app_state.h"
+#include "app/run_phase.h"
+#include "app/startup_scene.h"
+#include "game/game.h"
+#include "game/level_files.h"
+#include "app/engine/paths.h"
+#include "headless/headless.h"
+#include "objects/ball.h"
+#include "objects/block.h"
+#include "objects/enemy.h"
+#include "objects/paddle.h"
+#include "program_test.h"
+
+namespace {
+
+bool Visible(int32_t mesh) {
+  const auto meshes = headless::VisibleMeshes();
+  return std::any_of(meshes.begin(), meshes.end(), [&](const auto& m) { return m.handle == mesh; });
+}
+
+// The level is in play: intro over, the paddle in place, ball 1 held.
+void SkipToPlay() {
+  Game->IntroShowing = false;
+  Game->PaddleEntering = false;
+}
+
+void ClearAllBlocks() {
+  for (auto& block : Game->Blocks) block->Active = false;
+}
+
+// Runs the game's own steps by hand, 13 ms each, while the program stands paused around them.
+void Step(int count = 1) {
+  FrameFactor = 1;
+  for (int i = 0; i < count; ++i) Game->Update();
+}
+
+using LevelFlowTest = ProgramTest;
+
+TEST_F(LevelFlowTest, ALevelClearedWithTimeLeftPaysItOutPointByPoint) {
+  PlayUntil([](uint64_t) {
+    AppState = StatePaused;  // the program's own steps leave the game alone from here
+    SkipToPlay();
+    ClearAllBlocks();
+    Game->TimeLeft = 10.4L;
+    Game->SetScore(100);
+    Step();
+    EXPECT_TRUE(Game->LevelComplete);
+    const long double left = Game->TimeLeft;
+
+    int steps = 0;
+    while (Game->TimeLeft > 1 && steps < 100) {
+      Step();
+      ++steps;
+    }
+    EXPECT_EQ(steps, 38);
+    EXPECT_EQ(Game->GetScore(), 100 + 38);
+    EXPECT_NEAR(static_cast<double>(Game->TimeLeft), static_cast<double>(left) - 9.5, 1e-9);
+    EXPECT_NEAR(static_cast<double>(Game->TimeLeft), 0.9, 0.02);
+
+    // The message pulses on, then shrinks; then the next level is due.
+    int more = 0;
+    while (AppState == StatePaused && more < 1000) {
+      Step();
+      ++more;
+    }
+    EXPECT_EQ(AppState, StateStartGame);
+    EXPECT_GT(more, 200);  // 8 pi of pulse at 0.1 per step alone is 252 steps
+    EXPECT_TRUE(Game->Blocks.empty());
+    return true;
+  });
+}
+
+TEST_F(LevelFlowTest, OvertimeCostsTenPointsASecondButNeverBelowZero) {
+  PlayUntil([](uint64_t) {
+    AppState = StatePaused;
+    SkipToPlay();
+    Game->TimeLeft = -0.1L;
+    Game->SetScore(25);
+    OvertimeMark = 0;
+    struct Tick {
+      int32_t shownSeconds;
+      int32_t score;
+    };
+    for (const Tick& t : {Tick{0, 25}, Tick{1, 15}, Tick{1, 15}, Tick{2, 5}, Tick{3, 5}}) {
+      ShownSeconds = t.shownSeconds;
+      Step();
+      EXPECT_EQ(Game->GetScore(), t.score) << "at " << t.shownSeconds;
+    }
+    EXPECT_FALSE(Game->LevelComplete);
+    EXPECT_FALSE(Game->GameEnded);
+    return true;
+  });
+}
+
+TEST_F(LevelFlowTest, TheIntroFreezesPlayButNotTheEnemies) {
+  PlayUntil([](uint64_t) {
+    AppState = StatePaused;
+    EXPECT_TRUE(Game->IntroShowing);
+    TEnemy& enemy = *Game->Enemies[0];
+    enemy.Active = true;
+    enemy.X = 0;
+    enemy.Y = 0;
+    const long double time = Game->TimeLeft;
+    const long double paddleX = Game->Paddle->X;
+    Step(5);
+    EXPECT_EQ(Game->TimeLeft, time);
+    EXPECT_EQ(Game->Paddle->X, paddleX);
+    EXPECT_TRUE(enemy.X != 0 || enemy.Y != 0);
+    return true;
+  });
+}
+
+TEST_F(LevelFlowTest, LosingTheLastBallWithOneLifeEndsTheGame) {
+  bool lost = false;
+  bool sawGameOver = false;
+  PlayUntil([&](uint64_t) {
+    if (!lost) {
+      if (AppState != StatePlaying) return false;
+      SkipToPlay();
+      Game->SetLives(1);
+      Game->SetScore(10);
+      Game->Balls[0]->InPlay = false;
+      lost = true;
+      return false;
+    }
+    if (Game->GameEnded) {
+      sawGameOver = true;
+      EXPECT_TRUE(Visible(GameOverSprite->Mesh));
+    }
+    if (AppState != StateMainMenu) return false;
+    EXPECT_TRUE(sawGameOver);
+    EXPECT_EQ(Game->GetLevel(), 0);
+    EXPECT_EQ(Game->GetLives(), 3);
+    EXPECT_EQ(Game->GetScore(), 0);
+    EXPECT_TRUE(MenuBackgroundOn);
+    EXPECT_FALSE(Visible(GameOverSprite->Mesh));
+    EXPECT_TRUE(Visible(MenuPictures[0]->Mesh));
+    return true;
+  });
+}
+
+TEST_F(LevelFlowTest, ClearingTheLastLevelShowsTheCongratulations) {
+  PlayUntil([](uint64_t) {
+    if (AppState != StatePlaying) return false;
+    const auto count = ReadLevelCount(ProgramPath("data\\Levels.dat"));
+    EXPECT_TRUE(count.has_value());
+    AppState = StatePaused;
+    SkipToPlay();
+    Game->SetLevel(count.value_or(1));
+    ClearAllBlocks();
+    Game->TimeLeft = 0.5L;
+    int steps = 0;
+    while (!Game->GameEnded && steps < 2000) {
+      Step();
+      ++steps;
+    }
+    EXPECT_TRUE(Game->GameEnded);
+    EXPECT_TRUE(Visible(CongratsSprite->Mesh));
+    EXPECT_EQ(AppState, StatePaused);  // no next level
+    return true;
+  });
+}
+
+}  // namespace
