@@ -1,5 +1,6 @@
 // The engine's lifecycle, its loop and its phases.
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/clock.h"
 #include "core/engine_state.h"
@@ -32,6 +33,14 @@ void Draw() {
   }
 }
 
+// However the program ends while the engine is open (exit() from inside a library, a signal
+// handler that exits), the engine closes before anything else is destroyed: the backend, made
+// before this is registered, is destroyed after it, and the program's long-lived objects, made
+// before main, find their handles gone instead of calling into a backend that no longer exists.
+void CloseAtExit() {
+  i3ImpactClose();
+}
+
 }  // namespace
 
 int32_t i3ImpactOpen(HWND window, int32_t) {
@@ -43,6 +52,8 @@ int32_t i3ImpactOpen(HWND window, int32_t) {
   if (!backend.Open(window)) {
     return 0;
   }
+  static const bool closesAtExit = std::atexit(CloseAtExit) == 0;
+  (void)closesAtExit;
   state.backend = &backend;
   state.open = true;
   state.ready = false;

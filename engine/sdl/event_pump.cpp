@@ -12,6 +12,7 @@
 #include "sdl/sdl_backend.h"
 #include "sdl/sdl_session.h"
 #include "sdl/system_pointer.h"
+#include "sdl/x11_errors.h"
 
 namespace engine::sdl {
 namespace {
@@ -111,6 +112,15 @@ void OnMouseMotion(const SDL_MouseMotionEvent& event) {
   FeedMouseMove(static_cast<float>(event.x), static_cast<float>(event.y));
 }
 
+// Another program destroyed the window: for the program, that is the window closing.
+void OnX11Event(const SDL_SysWMmsg& message) {
+  const auto destroyed = DestroyedX11Window(message);
+  if (const HWND window = destroyed ? WindowOfX11Id(*destroyed) : nullptr) {
+    ForgetMapping(LiveWindow(window)->sdl.get());
+    PostWindowMessage(window, WM_CLOSE, 0, 0);
+  }
+}
+
 void OnEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -120,6 +130,9 @@ void OnEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       OnWindowEvent(event.window);
+      break;
+    case SDL_SYSWMEVENT:
+      OnX11Event(*event.syswm.msg);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

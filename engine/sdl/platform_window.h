@@ -4,13 +4,16 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/platform.h"
 #include "sdl/sdl_handles.h"
+#include "sdl/x11_errors.h"
 
 struct PlatformWindow {
-  engine::sdl::WindowPtr sdl;
+  std::unique_ptr<SDL_Window, engine::sdl::Freer<SDL_Window, engine::sdl::DestroyWindowSettled>>
+      sdl;
   WNDPROC procedure = nullptr;
   std::string className;
   std::string title;
@@ -29,5 +32,7 @@ PlatformWindow* LiveWindow(HWND window);
 HWND WindowOfSdlId(Uint32 id);
 // The oldest live window: the one a request to quit the program goes to.
 HWND FirstWindow();
+// The window whose X11 window has this id, if it is one of ours.
+HWND WindowOfX11Id(unsigned long id);
 
 }  // namespace engine::sdl

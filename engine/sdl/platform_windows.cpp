@@ -10,6 +10,7 @@
 #include "sdl/registered_hot_keys.h"
 #include "sdl/sdl_backend.h"
 #include "sdl/sdl_session.h"
+#include "sdl/x11_errors.h"
 
 namespace engine::sdl {
 namespace {
@@ -58,6 +59,15 @@ HWND WindowOfSdlId(Uint32 id) {
 
 HWND FirstWindow() {
   return Windows().empty() ? nullptr : Windows().front().get();
+}
+
+HWND WindowOfX11Id(unsigned long id) {
+  for (const auto& window : Windows()) {
+    if (IsX11Window(window->sdl.get(), id)) {
+      return window.get();
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace engine::sdl
@@ -140,15 +150,15 @@ BOOL ShowWindow(HWND window, int32_t command) {
       break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-      SDL_ShowWindow(sdl);
+      engine::sdl::ShowWindowUnlessGone(sdl);
       SDL_MinimizeWindow(sdl);
       break;
     case SW_SHOWNORMAL:
-      SDL_ShowWindow(sdl);
+      engine::sdl::ShowWindowUnlessGone(sdl);
       SDL_RestoreWindow(sdl);
       break;
     default:
-      SDL_ShowWindow(sdl);
+      engine::sdl::ShowWindowUnlessGone(sdl);
       break;
   }
   return wasVisible;

@@ -16,6 +16,7 @@
 #include "sdl/platform_window.h"
 #include "sdl/sdl_session.h"
 #include "sdl/system_pointer.h"
+#include "sdl/x11_errors.h"
 
 namespace engine::sdl {
 namespace {
@@ -138,7 +139,7 @@ bool SdlBackend::ApplyDisplay(const DisplaySettings& settings) {
   // with its hot keys.
   SDL_SetWindowKeyboardGrab(sdlWindow_, settings.fullScreen ? SDL_TRUE : SDL_FALSE);
   HideSystemCursorForFullScreen(settings.fullScreen);
-  SDL_ShowWindow(sdlWindow_);
+  ShowWindowUnlessGone(sdlWindow_);
   SDL_RaiseWindow(sdlWindow_);
   presentedValid_ = false;
   return true;

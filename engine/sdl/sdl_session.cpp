@@ -4,7 +4,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
-#include "sdl/lost_display.h"
+#include "sdl/x11_errors.h"
 
 namespace engine::sdl {
 namespace {
@@ -30,7 +30,7 @@ class Session {
     SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
     video_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (video_) {
-      EndAtOnceOnLostDisplay();
+      HandleX11Errors();
     }
     fonts_ = TTF_Init() == 0;
   }

@@ -32,6 +32,7 @@ class ChildProcess {
   // The exit status (or 128 + signal) once the child ended; nothing when it is still running.
   std::optional<int> Wait(Milliseconds timeout);
   void Signal(int signal);
+  pid_t Pid() const { return pid_; }
   // Asks the child to end, then makes it.
   void Stop();
 

@@ -421,6 +421,64 @@ TEST_F(GameTest, SigtermDuringPlayEndsTheGameAtOnce) {
   EXPECT_EQ(ReadAll(folder.Data("records.dat")), DefaultRecords());
 }
 
+// Every other way a desktop ends the game: another program destroys its window (xdotool
+// windowclose, as a dying window manager or a session tool does), before it is shown, in the
+// menu or in play; the X server drops the game's connection (xkill); a library calls exit() from
+// inside the game. The game ends with status 0, or 1 where its display is gone or exit() said
+// so, and never through a signal: once, destroying the window made the next present fail, Xlib
+// called exit(), and the destructors exit() ran called into a renderer already destroyed.
+struct WayOut {
+  const char* name;
+  bool waitForMenu;
+  bool inPlay;
+  std::vector<std::string> (*command)(const std::string& window, pid_t pid);
+  int status;
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) {
+  *out << way.name;
+}
+
+class WayOutTest : public GameTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(WayOutTest, EndsTheGameWithoutASignal) {
+  const WayOut& way = GetParam();
+  if (way.waitForMenu) {
+    ASSERT_TRUE(WaitForMenu());
+    ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
+  }
+  if (way.inPlay) {
+    ASSERT_TRUE(Key("Return"));
+    std::this_thread::sleep_for(seconds(3));
+  }
+  // gdb says it failed when the program it called into ends: the game's status is what counts.
+  RunCommand(way.command(window, game->Pid()), {"DISPLAY=" + x.Display()}, kStartTimeout);
+  EXPECT_EQ(game->Wait(kStartTimeout), way.status) << way.name;
+}
+
+std::vector<std::string> DestroyWindow(const std::string& window, pid_t) {
+  return {"xdotool", "windowclose", window};
+}
+std::vector<std::string> KillClient(const std::string& window, pid_t) {
+  return {"xdotool", "windowkill", window};
+}
+// The program stopped where a library could be, between two of its steps, and made to exit.
+std::vector<std::string> ExitFromInside(const std::string&, pid_t pid) {
+  return {"gdb",    "-p",       std::to_string(pid),
+          "-batch", "-ex",      "break i3ImpactRunBegin",
+          "-ex",    "continue", "-ex",
+          "delete", "-ex",      "call (void)exit(1)"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, WayOutTest,
+    ::testing::Values(WayOut{"WindowDestroyedBeforeItIsShown", false, false, DestroyWindow, 0},
+                      WayOut{"WindowDestroyedInTheMenu", true, false, DestroyWindow, 0},
+                      WayOut{"WindowDestroyedInPlay", true, true, DestroyWindow, 0},
+                      WayOut{"ConnectionKilledAtTheServer", true, true, KillClient, 1},
+                      WayOut{"ExitCalledFromInside", true, true, ExitFromInside, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A tablet, a touch screen, a virtual machine's or a remote desktop's pointer jumps to where the
 // hand is rather than moving by steps: such jumps hover the menu and steer the paddle.
 TEST_F(GameTest, AbsolutePointerJumpsHoverTheMenuAndSteerThePaddle) {
