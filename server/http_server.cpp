@@ -25,12 +25,12 @@ struct HttpServer::Connection {
   std::atomic<int64_t> Deadline = 0;
   bool Cut = false;  // the reaper shut the socket down; guarded by connectionsMutex_
 
-  std::string Target;     // of the request under way
-  bool HaveLine = false;  // its request line has come
-  bool Answered = false;  // its headers reached the handler
+  std::string Target;      // of the request under way
+  bool HaveLine = false;   // its request line has come
+  bool Answered = false;   // its headers reached the handler
   bool Responded = false;  // its reply is queued
-  int Requests = 0;       // requests answered in full on this connection
-  int LibraryStatus = 0;  // what the library answered a request it refused itself
+  int Requests = 0;        // requests answered in full on this connection
+  int LibraryStatus = 0;   // what the library answered a request it refused itself
 };
 
 const char* RefusalName(Refusal refusal) {
@@ -71,8 +71,7 @@ int64_t NowNanos() {
 std::string PeerOf(const sockaddr* address) {
   char text[INET6_ADDRSTRLEN] = {};
   if (address && address->sa_family == AF_INET) {
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
-              sizeof text);
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
   } else if (address && address->sa_family == AF_INET6) {
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
               sizeof text);
@@ -142,10 +141,10 @@ struct HttpCallbacks {
         // The library answers a request line it cannot take (too long, an HTTP version it
         // does not speak) before it is whole: no request line came, but a status went out.
         const int status = cut ? 0 : StatusOf(connection);
-        server->refused_(mine->Peer,
-                         cut ? Refusal::HeaderDeadline
-                             : (status != 0 ? Refusal::Malformed : Refusal::NoRequest),
-                         status);
+        server->refused_(
+            mine->Peer,
+            cut ? Refusal::HeaderDeadline : (status != 0 ? Refusal::Malformed : Refusal::NoRequest),
+            status);
       }
     }
     --server->open_;
@@ -163,9 +162,8 @@ struct HttpCallbacks {
     return mine;
   }
 
-  static MHD_Result Answer(void* self, MHD_Connection* connection, const char*,
-                           const char* method, const char*, const char*, size_t* uploadSize,
-                           void** context) {
+  static MHD_Result Answer(void* self, MHD_Connection* connection, const char*, const char* method,
+                           const char*, const char*, size_t* uploadSize, void** context) {
     auto* server = static_cast<HttpServer*>(self);
     auto* mine = static_cast<HttpServer::Connection*>(*context);
     if (!mine) {
@@ -290,15 +288,17 @@ std::optional<int> HttpServer::Listen(const std::string& host, int port, std::st
 HttpServer::HttpServer(HttpLimits limits, Handler handler, RefusalHandler refused)
     : limits_(limits), handler_(std::move(handler)), refused_(std::move(refused)) {}
 
-HttpServer::~HttpServer() { Stop(std::chrono::milliseconds(0)); }
+HttpServer::~HttpServer() {
+  Stop(std::chrono::milliseconds(0));
+}
 
 bool HttpServer::Start(int socket, std::string& error) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
   if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port_ = ntohs(address.ss_family == AF_INET6
-                      ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
-                      : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    port_ =
+        ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                            : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
   }
   // Every connection's socket has its own deadline, kept by the reaper; the library's own
   // time-out catches a client that stops reading a reply.
@@ -310,8 +310,7 @@ bool HttpServer::Start(int socket, std::string& error) {
       {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(limits_.ConnectionMemory),
        nullptr},
       {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&HttpCallbacks::Notify), this},
-      {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&HttpCallbacks::RequestLine),
-       this},
+      {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&HttpCallbacks::RequestLine), this},
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpCallbacks::Completed), this},
   };
   if (limits_.ConnectionsPerAddress > 0) {

@@ -27,12 +27,12 @@ struct MHD_Connection;
 namespace scores {
 
 struct HttpLimits {
-  int Threads = 4;                     // event-loop threads; each serves many connections
-  unsigned Connections = 1000;         // open at once, in total
+  int Threads = 4;                      // event-loop threads; each serves many connections
+  unsigned Connections = 1000;          // open at once, in total
   unsigned ConnectionsPerAddress = 32;  // open at once from one address (0: no cap of its own)
-  double HeaderSeconds = 5;            // from a connection's start, or the end of its last
-                                       // reply, until the next request's headers are whole
-  unsigned IdleSeconds = 10;           // the library's own time-out for a silent socket
+  double HeaderSeconds = 5;             // from a connection's start, or the end of its last
+                                        // reply, until the next request's headers are whole
+  unsigned IdleSeconds = 10;            // the library's own time-out for a silent socket
   size_t ConnectionMemory = 32 * 1024;  // request line, headers and reply headers live in it
 };
 

@@ -54,10 +54,10 @@ Target ParseTarget(std::string_view target) {
     const std::string_view pair = query.substr(start, end - start);
     if (!pair.empty()) {
       const size_t equals = pair.find('=');
-      parsed.Params.emplace(
-          DecodePercent(pair.substr(0, equals), true),
-          equals == std::string_view::npos ? std::string()
-                                           : DecodePercent(pair.substr(equals + 1), true));
+      parsed.Params.emplace(DecodePercent(pair.substr(0, equals), true),
+                            equals == std::string_view::npos
+                                ? std::string()
+                                : DecodePercent(pair.substr(equals + 1), true));
     }
     start = end + 1;
   }

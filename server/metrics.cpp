@@ -54,8 +54,7 @@ std::string Metrics::Render(int64_t openTokens, int openConnections) const {
   add("quasarball_request_duration_seconds_bucket{le=\"+Inf\"} %llu\n",
       static_cast<unsigned long long>(count_));
   add("quasarball_request_duration_seconds_sum %.6f\n", sum_);
-  add("quasarball_request_duration_seconds_count %llu\n",
-      static_cast<unsigned long long>(count_));
+  add("quasarball_request_duration_seconds_count %llu\n", static_cast<unsigned long long>(count_));
   text +=
       "# HELP quasarball_refused_total Requests and connections refused before the rules saw "
       "them, by reason.\n"

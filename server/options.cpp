@@ -104,8 +104,7 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       if (!count) {
         return fail(arg + " takes a whole number from 1 to 1000000, not " + value);
       }
-      (arg == "--max-connections" ? options.Http.Connections
-                                  : options.Http.ConnectionsPerAddress) =
+      (arg == "--max-connections" ? options.Http.Connections : options.Http.ConnectionsPerAddress) =
           static_cast<unsigned>(*count);
     } else if (arg == "--header-timeout") {
       const auto seconds = ParseCount(value, 1, 300);

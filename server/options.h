@@ -13,11 +13,11 @@ namespace scores {
 
 struct ServerOptions {
   std::string Host = "127.0.0.1";
-  int Port = 8642;  // 0 picks a free port, printed at start
+  int Port = 8642;                         // 0 picks a free port, printed at start
   std::string Database = "scores.sqlite";  // a file, or a postgresql:// connection URI
-  bool TrustProxy = false;  // take the client address from X-Forwarded-For
-  int Threads = 4;          // event-loop threads of the HTTP layer
-  HttpLimits Http;          // its Threads is set from the field above
+  bool TrustProxy = false;                 // take the client address from X-Forwarded-For
+  int Threads = 4;                         // event-loop threads of the HTTP layer
+  HttpLimits Http;                         // its Threads is set from the field above
   StoreLimits Store;
   ServiceSettings Service;
 };

@@ -213,6 +213,10 @@ std::unique_ptr<PostgresStore::Connection> PostgresStore::Connect() const {
   if (!connection->Db || PQstatus(connection->Db) != CONNECTION_OK) {
     throw std::runtime_error("cannot connect to PostgreSQL: " + ErrorOf(connection->Db));
   }
+  // The server's notices ("already exists, skipping") are not ours to print among the log's
+  // request lines; its errors come back as failed results.
+  PQsetNoticeProcessor(
+      connection->Db, [](void*, const char*) {}, nullptr);
   return connection;
 }
 
@@ -263,10 +267,11 @@ void PostgresStore::SweepIfDue(Connection& connection, int64_t now) {
 
 std::string PostgresStore::AddressSecret() {
   Lease db = Borrow();
-  const Result found = Check(db->Db,
-                             PQexecParams(db->Db, "SELECT value FROM secrets WHERE name = 'address'",
-                                          0, nullptr, nullptr, nullptr, nullptr, 1),
-                             "reading the address secret");
+  const Result found =
+      Check(db->Db,
+            PQexecParams(db->Db, "SELECT value FROM secrets WHERE name = 'address'", 0, nullptr,
+                         nullptr, nullptr, nullptr, 1),
+            "reading the address secret");
   if (PQntuples(found.get()) != 1) {
     throw std::runtime_error("PostgreSQL: no address secret");
   }
@@ -297,18 +302,16 @@ int64_t PostgresStore::OpenTokens(int64_t now) {
 bool PostgresStore::Count(Counted kind, std::string_view address, int64_t now, int perMinute) {
   Lease db = Borrow();
   SweepIfDue(*db, now);
-  const Result counted =
-      db->Run("count", {std::to_string(static_cast<int>(kind)), std::string(address),
-                        std::to_string(now)});
+  const Result counted = db->Run(
+      "count", {std::to_string(static_cast<int>(kind)), std::string(address), std::to_string(now)});
   return Number(counted.get(), 0, 0) <= perMinute;
 }
 
 Added PostgresStore::AddResult(const NewResult& result) {
   Lease db = Borrow();
-  const Result added =
-      db->Run("add", {result.Name, result.Country, std::to_string(result.Score),
-                      std::to_string(result.Time), result.Address,
-                      std::to_string(kDuplicateWindow)});
+  const Result added = db->Run(
+      "add", {result.Name, result.Country, std::to_string(result.Score),
+              std::to_string(result.Time), result.Address, std::to_string(kDuplicateWindow)});
   return PQntuples(added.get()) == 1 ? Added::Stored : Added::Duplicate;
 }
 

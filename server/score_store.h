@@ -30,7 +30,7 @@ struct StoredResult {
 
 // The caps on what a store holds, whatever clients send.
 struct StoreLimits {
-  int64_t OpenTokens = 100'000;     // beyond it, the oldest open tokens are dropped
+  int64_t OpenTokens = 100'000;        // beyond it, the oldest open tokens are dropped
   int64_t CountedAddresses = 100'000;  // per kind of count, in this process (SQLite store)
 };
 

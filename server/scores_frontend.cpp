@@ -90,7 +90,8 @@ HttpReply ScoresFrontend::Handle(const HttpRequest& request) {
         metrics_.Limited("request");
         reply = Plain(429, "too many requests from this address; try again in a minute");
       } else {
-        reply = {200, "text/plain; version=0.0.4; charset=utf-8",
+        reply = {200,
+                 "text/plain; version=0.0.4; charset=utf-8",
                  metrics_.Render(store_.OpenTokens(now), openConnections_()),
                  {}};
       }
@@ -114,9 +115,8 @@ HttpReply ScoresFrontend::Handle(const HttpRequest& request) {
     std::cerr << "quasarball-scores: " << error.what() << "\n";
   }
   if (reply.ContentType.starts_with("text/html")) {
-    reply.Headers.emplace_back(
-        "Content-Security-Policy",
-        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+    reply.Headers.emplace_back("Content-Security-Policy",
+                               "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
   }
   reply.Headers.emplace_back("X-Content-Type-Options", "nosniff");
   reply.Headers.emplace_back("Accept-Ranges", "none");

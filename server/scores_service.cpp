@@ -69,7 +69,9 @@ std::string ScoresService::HashAddress(std::string_view address) const {
   return hex;
 }
 
-void ScoresService::CountRefused(const std::string& address, int64_t now) { Admit(address, now); }
+void ScoresService::CountRefused(const std::string& address, int64_t now) {
+  Admit(address, now);
+}
 
 bool ScoresService::Admit(const std::string& address, int64_t now) {
   return store_.Count(Counted::Request, address, now, settings_.RequestLimit);

@@ -213,7 +213,9 @@ bool SqliteStore::UseToken(std::string_view token, int64_t now) {
   return tokens_.Use(token, now);
 }
 
-int64_t SqliteStore::OpenTokens(int64_t now) { return tokens_.Open(now); }
+int64_t SqliteStore::OpenTokens(int64_t now) {
+  return tokens_.Open(now);
+}
 
 bool SqliteStore::Count(Counted kind, std::string_view address, int64_t now, int perMinute) {
   return (kind == Counted::Upload ? uploads_ : requests_).Count(address, now, perMinute);
