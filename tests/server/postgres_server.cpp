@@ -67,7 +67,7 @@ Finished PostgresServer::RunProgram(const std::vector<std::string>& args) const 
   return Run(argv, 60);
 }
 
-std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& error) {
+std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& error, bool durable) {
   std::unique_ptr<PostgresServer> server(new PostgresServer());
   server->programs_ = Programs();
   if (server->programs_.empty()) {
@@ -92,9 +92,11 @@ std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& error) {
   }
   server->port_ = FreePort();
   // Durability is not what these tests are about: no syncing makes each database quick.
-  const std::string settings = "-p " + std::to_string(server->port_) + " -k " + folder +
-                               " -c listen_addresses=127.0.0.1 -c fsync=off"
-                               " -c synchronous_commit=off -c full_page_writes=off";
+  std::string settings =
+      "-p " + std::to_string(server->port_) + " -k " + folder + " -c listen_addresses=127.0.0.1";
+  if (!durable) {
+    settings += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
+  }
   const Finished started = server->RunProgram({"pg_ctl", "-D", data, "-l", folder + "/server.log",
                                                "-w", "-t", "30", "-o", settings, "start"});
   if (started.Status != 0) {
@@ -116,6 +118,13 @@ PostgresServer::~PostgresServer() {
   if (started_) {
     RunProgram({"pg_ctl", "-D", folder_.Path() + "/data", "-m", "immediate", "-w", "stop"});
   }
+}
+
+int PostgresServer::ServerPid() const {
+  std::ifstream pidFile(folder_.Path() + "/data/postmaster.pid");
+  int pid = 0;
+  pidFile >> pid;
+  return pid;
 }
 
 std::string PostgresServer::Uri(const std::string& database) const {

@@ -15,7 +15,9 @@ class PostgresServer {
   // The folder of initdb and pg_ctl; empty when PostgreSQL's server programs are not installed.
   static std::string Programs();
   // Starts a server; nothing, with the reason in `error`, when it would not start.
-  static std::unique_ptr<PostgresServer> Start(std::string& error);
+  // `durable` keeps PostgreSQL's own defaults (every commit synced to disk) for measurements;
+  // tests run without syncing.
+  static std::unique_ptr<PostgresServer> Start(std::string& error, bool durable = false);
   // One server for all the tests of this process (each in a database of its own), started on
   // first use and stopped at exit; null, with the reason, when it would not start.
   static PostgresServer* Shared(std::string& error);
@@ -30,6 +32,8 @@ class PostgresServer {
   // Runs one SQL statement in `database` and gives the first value of its first row (or the
   // error's text).
   std::string QueryOne(const std::string& uri, const std::string& sql) const;
+  // The server's main process, whose children do the work of each connection.
+  int ServerPid() const;
 
  private:
   PostgresServer() = default;
