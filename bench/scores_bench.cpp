@@ -1,6 +1,7 @@
 // Load and attacks on quasarball-scores over loopback, with the service's resident memory and
 // the processes' CPU time measured as they go:
 //   1. SQLite: version+upload pairs, then world-page views, from keep-alive clients;
+//      then version requests alone, whose tokens are never used;
 //   2. 300 slow clients (a header line every 2 s) and 300 idle ones, each reconnecting when
 //      cut, while one normal client asks for versions on fresh connections: its latency;
 //   3. four requests of a million headers each;
@@ -193,6 +194,20 @@ bool UploadPair(Connections& connections, int id, long n) {
   return upload && upload->body == "OK";
 }
 
+bool Version(Connections& connections, int, long n) {
+  const auto reply = connections[static_cast<size_t>(n) % connections.size()]->Get(kVersion);
+  return reply && reply->status == 200;
+}
+
+// The service's own count of open tokens, from its metrics page.
+long OpenTokens(int port) {
+  httplib::Client client("127.0.0.1", port);
+  const auto page = client.Get("/metrics");
+  const std::string name = "\nquasarball_open_tokens ";
+  const size_t at = page ? page->body.find(name) : std::string::npos;
+  return at == std::string::npos ? -1 : std::atol(page->body.c_str() + at + name.size());
+}
+
 bool View(Connections& connections, int, long n) {
   const auto page = connections[static_cast<size_t>(n) % connections.size()]->Get(
       "/cgi/version.pl?prg=Quasarball&show&type=0");
@@ -375,6 +390,11 @@ int main(int argc, char** argv) {
   Phase views = Run({sqlite->Port()}, clients, seconds, {pid}, View);
   Report("world-page views", views, seconds, 1);
   std::printf("  service CPU %.2f s\n", CpuSeconds(pid) - cpu);
+
+  std::printf("version requests alone: tokens issued and never used (at most 100000 open)\n");
+  Phase versions = Run({sqlite->Port()}, clients, seconds, {pid}, Version);
+  Report("versions", versions, seconds, 1);
+  std::printf("  open tokens at the end: %ld\n", OpenTokens(sqlite->Port()));
 
   AttackPhase(*sqlite, pid, seconds);
   HeadersPhase(*sqlite, pid);
