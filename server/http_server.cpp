@@ -41,6 +41,8 @@ const char* RefusalName(Refusal refusal) {
       return "header-deadline";
     case Refusal::NoRequest:
       return "no-request";
+    case Refusal::Connections:
+      return "connections";
   }
   return "refused";
 }
@@ -88,6 +90,28 @@ int StatusOf(MHD_Connection* connection) {
 }  // namespace
 
 struct HttpCallbacks {
+  // The library's own per-address cap closes a connection before anything of ours hears of
+  // it; this one, checked first, lets the refusal be logged and counted.
+  static MHD_Result Accept(void* self, const sockaddr* address, socklen_t) {
+    auto* server = static_cast<HttpServer*>(self);
+    const unsigned cap = server->limits_.ConnectionsPerAddress;
+    if (cap == 0 || server->stopping_) {
+      return MHD_YES;
+    }
+    std::string peer = PeerOf(address);
+    {
+      const std::lock_guard lock(server->connectionsMutex_);
+      const auto open = server->perAddress_.find(peer);
+      if (open == server->perAddress_.end() || open->second < cap) {
+        return MHD_YES;
+      }
+    }
+    if (server->refused_) {
+      server->refused_(peer, Refusal::Connections, 0);
+    }
+    return MHD_NO;
+  }
+
   static HttpServer::Connection* ConnectionOf(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
@@ -111,6 +135,7 @@ struct HttpCallbacks {
       {
         const std::lock_guard lock(server->connectionsMutex_);
         server->connections_.insert(mine);
+        ++server->perAddress_[mine->Peer];
       }
       ++server->open_;
       *context = mine;
@@ -128,6 +153,10 @@ struct HttpCallbacks {
       const std::lock_guard lock(server->connectionsMutex_);
       server->connections_.erase(mine);
       cut = mine->Cut;
+      const auto open = server->perAddress_.find(mine->Peer);
+      if (open != server->perAddress_.end() && --open->second == 0) {
+        server->perAddress_.erase(open);
+      }
     }
     if (mine->HaveLine && mine->Answered) {
       --server->replying_;  // the reply never finished
@@ -314,15 +343,20 @@ bool HttpServer::Start(int socket, std::string& error) {
       {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&HttpCallbacks::Completed), this},
   };
   if (limits_.ConnectionsPerAddress > 0) {
-    options.push_back({MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-                       static_cast<intptr_t>(limits_.ConnectionsPerAddress), nullptr});
+    // Our own cap (Accept) counts a connection once the library has taken it, so threads
+    // accepting at the same moment may each let one more through: the library's cap, a little
+    // above ours, bounds that.
+    options.push_back(
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+         static_cast<intptr_t>(limits_.ConnectionsPerAddress + std::max(limits_.Threads, 1)),
+         nullptr});
   }
   if (limits_.Threads > 1) {
     options.push_back(
         {MHD_OPTION_THREAD_POOL_SIZE, static_cast<intptr_t>(limits_.Threads), nullptr});
   }
   options.push_back({MHD_OPTION_END, 0, nullptr});
-  daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &HttpCallbacks::Answer, this,
+  daemon_ = MHD_start_daemon(flags, 0, &HttpCallbacks::Accept, this, &HttpCallbacks::Answer, this,
                              MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
   if (!daemon_) {
     error = "the HTTP library would not start";

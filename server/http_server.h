@@ -5,8 +5,6 @@
 // a stop that does not wait for anyone.
 #pragma once
 
-#include <sys/socket.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -61,6 +60,7 @@ enum class Refusal {
                    // headers over the connection's memory, an HTTP version it does not speak)
   HeaderDeadline,  // the request's headers were not whole in time
   NoRequest,       // the connection closed, or went silent, without sending a request
+  Connections,     // the address already had as many connections open as it may
 };
 const char* RefusalName(Refusal refusal);
 
@@ -107,6 +107,7 @@ class HttpServer {
 
   std::mutex connectionsMutex_;
   std::unordered_set<Connection*> connections_;
+  std::unordered_map<std::string, unsigned> perAddress_;  // open connections by peer
   std::thread reaper_;
   std::mutex reaperMutex_;
   std::condition_variable reaperWake_;

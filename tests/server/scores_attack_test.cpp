@@ -85,6 +85,23 @@ class ScoresAttackTest : public testing::Test {
   std::string Log() const { return folder_.File("server.log"); }
   int Port() const { return server_->Port(); }
 
+  // Waits, a few seconds at most, until the log has `count` lines with `what`: a connection the
+  // service cut is counted once its thread has seen the cut, a moment after its client did.
+  bool LogHas(const std::string& what, size_t count) {
+    for (int i = 0; i < 100; ++i) {
+      const std::string log = ReadFile(Log());
+      size_t found = 0;
+      for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) {
+        ++found;
+      }
+      if (found >= count) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
   // A normal client's version request, answered while the attack goes on.
   void ExpectServed(const std::string& from = "127.0.0.1") {
     const std::optional<RawReply> reply = RawGet(Port(), kVersion, "", from);
@@ -119,7 +136,7 @@ TEST_F(ScoresAttackTest, SlowHeadersAreCutAtTheDeadlineWhileOthersAreServed) {
   for (size_t i = 0; i < slow.size(); ++i) {
     EXPECT_TRUE(cut[i] || slow[i]->Closed(1)) << "slow client " << i << " was never cut";
   }
-  EXPECT_NE(ReadFile(Log()).find(" header-deadline 000 "), std::string::npos);
+  EXPECT_TRUE(LogHas(" header-deadline 000 ", slow.size()));
 }
 
 TEST_F(ScoresAttackTest, IdleConnectionsAreClosedAndCountAgainstTheirAddress) {
@@ -141,6 +158,7 @@ TEST_F(ScoresAttackTest, IdleConnectionsAreClosedAndCountAgainstTheirAddress) {
     EXPECT_TRUE(idle[i]->Closed(5)) << "idle connection " << i << " stayed open";
   }
   ExpectServed();
+  ASSERT_TRUE(LogHas(" header-deadline 000 ", 100));
   // Each of the first twenty addresses held five connections that never sent a request: each
   // counted as one, so those addresses are at their limit of five.
   const std::optional<RawReply> limited = RawGet(Port(), kVersion, "", Attacker(3));
@@ -174,7 +192,7 @@ TEST_F(ScoresAttackTest, AMillionHeadersAreRefusedAndTheServiceGoesOn) {
     EXPECT_TRUE(client->Closed(5));
   }
   ExpectServed();
-  EXPECT_NE(ReadFile(Log()).find(" malformed "), std::string::npos);
+  EXPECT_TRUE(LogHas(" malformed 431 ", 4));
 }
 
 TEST_F(ScoresAttackTest, NoAnswerComesInRangesAndAnUploadWithARangeStoresNothing) {
@@ -275,6 +293,34 @@ TEST_F(ScoresAttackTest, SigtermEndsAtOnceAmongSlowAndIdleClients) {
   EXPECT_EQ(server_->Wait(5), 0) << "the service waited for its slow clients";
   stop = true;
   trickle.join();
+}
+
+TEST_F(ScoresAttackTest, ConnectionsOverTheAddressCapAreRefusedAndCounted) {
+  StartServer({"--max-per-address", "3", "--request-limit", "6"});
+  const std::string from = Attacker(9);
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < 3; ++i) {
+    held.push_back(RawClient::Connect(Port(), from));
+    ASSERT_TRUE(held.back());
+  }
+  // Let the service take the three before more come.
+  ExpectServed();
+  for (int i = 0; i < 5; ++i) {
+    auto extra = RawClient::Connect(Port(), from);
+    ASSERT_TRUE(extra);
+    EXPECT_TRUE(extra->Closed(5)) << "connection " << 4 + i << " from one address was kept";
+  }
+  ExpectServed();
+  const std::optional<RawReply> metrics = RawGet(Port(), "/metrics");
+  ASSERT_TRUE(metrics);
+  EXPECT_EQ(Metric(metrics->Body, "quasarball_refused_total{reason=\"connections\"}"), 5)
+      << metrics->Body;
+  held.clear();
+  // Five refused connections and three that sent nothing: the address is over its six.
+  ASSERT_TRUE(LogHas(" no-request 000 ", 3));
+  const std::optional<RawReply> after = RawGet(Port(), kVersion, "", from);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->Status, 429);
 }
 
 TEST_F(ScoresAttackTest, RequestsTheLibraryRefusesCountAgainstTheAddress) {
