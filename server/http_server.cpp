@@ -199,31 +199,35 @@ struct HttpCallbacks {
       return MHD_NO;
     }
     const std::string_view verb = method ? method : "";
-    const bool bodiless = verb == "GET" || verb == "HEAD";
+    bool body = false;
     if (!mine->Answered) {
-      // The first call: the headers are whole. A reply queued now would count as early and
-      // close the connection, so a request without a body is answered at the next call, when
-      // the library has seen that no body follows; any other request is refused at once, and
-      // the library then closes the connection instead of reading what it sends.
+      // The first call: the headers are whole. A request that announces no body is answered
+      // at the next call, once the library has seen that none follows (a reply queued now would
+      // count as early and close the connection). Any other is refused now, before its body:
+      // the library then closes the connection instead of reading it.
       mine->Answered = true;
       mine->Responded = false;
-      mine->Deadline = std::numeric_limits<int64_t>::max();
       ++server->replying_;
-      if (bodiless) {
+      const char* length =
+          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+      body = (length && std::string_view(length) != "0") ||
+             MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                         MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr;
+      if ((verb == "GET" || verb == "HEAD") && !body) {
         return MHD_YES;
       }
-    } else if (mine->Responded) {
+    } else if (mine->Responded || *uploadSize > 0) {
       *uploadSize = 0;
       return MHD_YES;
     }
     mine->Responded = true;
+    mine->Deadline = std::numeric_limits<int64_t>::max();
 
     HttpRequest request;
     request.Method = std::string(verb);
     request.Target = mine->Target;
     request.Peer = mine->Peer;
-    request.HasBody = *uploadSize > 0;
-    *uploadSize = 0;
+    request.HasBody = body;
     MHD_get_connection_values_n(
         connection, MHD_HEADER_KIND,
         [](void* headers, MHD_ValueKind, const char* key, size_t keySize, const char* value,

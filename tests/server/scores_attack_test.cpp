@@ -233,6 +233,36 @@ TEST_F(ScoresAttackTest, NoAnswerComesInRangesAndAnUploadWithARangeStoresNothing
   EXPECT_EQ(CountResults(Database()), "1");
 }
 
+TEST_F(ScoresAttackTest, AnUploadWithABodyOrAnotherMethodStoresNothing) {
+  StartServer({"--request-limit", "1000"});
+  const std::optional<RawReply> version = RawGet(Port(), kVersion);
+  ASSERT_TRUE(version);
+  const std::string target = UploadTarget(TokenOf(version->Body), 500);
+  const struct {
+    std::string request;
+    int status;
+  } cases[] = {
+      {"GET " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello", 413},
+      {"GET " + target + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n",
+       413},
+      {"POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\nhello", 405},
+      {"PUT " + target + " HTTP/1.1\r\nHost: x\r\n\r\n", 405},
+  };
+  for (const auto& c : cases) {
+    auto client = RawClient::Connect(Port());
+    ASSERT_TRUE(client);
+    client->Send(c.request);
+    const std::optional<RawReply> reply = client->Read(5);
+    ASSERT_TRUE(reply) << c.request.substr(0, 30);
+    EXPECT_EQ(reply->Status, c.status) << c.request.substr(0, 30);
+    EXPECT_TRUE(client->Closed(5)) << "the body was left to be read";
+  }
+  EXPECT_EQ(CountResults(Database()), "0");
+  const std::optional<RawReply> plain = RawGet(Port(), target);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->Body, "OK") << "a refused upload used up its token";
+}
+
 TEST_F(ScoresAttackTest, PipelinedRequestsAreAnsweredInOrder) {
   StartServer();
   auto client = RawClient::Connect(Port());
