@@ -1,14 +1,13 @@
 #include "http_server.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -122,7 +121,7 @@ struct HttpCallbacks {
                      MHD_ConnectionNotificationCode code) {
     auto* server = static_cast<HttpServer*>(self);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
-      auto* mine = new HttpServer::Connection();
+      auto mine = std::make_unique<HttpServer::Connection>();
       if (const MHD_ConnectionInfo* fd =
               MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)) {
         mine->Fd = fd->connect_fd;
@@ -134,14 +133,15 @@ struct HttpCallbacks {
       mine->Deadline = NowNanos() + static_cast<int64_t>(server->limits_.HeaderSeconds * 1e9);
       {
         const std::lock_guard lock(server->connectionsMutex_);
-        server->connections_.insert(mine);
+        server->connections_.insert(mine.get());
         ++server->perAddress_[mine->Peer];
       }
       ++server->open_;
-      *context = mine;
+      *context = mine.release();
       return;
     }
-    auto* mine = static_cast<HttpServer::Connection*>(*context);
+    const std::unique_ptr<HttpServer::Connection> mine(
+        static_cast<HttpServer::Connection*>(*context));
     if (!mine) {
       return;
     }
@@ -151,7 +151,7 @@ struct HttpCallbacks {
     bool cut = false;
     {
       const std::lock_guard lock(server->connectionsMutex_);
-      server->connections_.erase(mine);
+      server->connections_.erase(mine.get());
       cut = mine->Cut;
       const auto open = server->perAddress_.find(mine->Peer);
       if (open != server->perAddress_.end() && --open->second == 0) {
@@ -167,17 +167,10 @@ struct HttpCallbacks {
         server->refused_(mine->Peer, cut ? Refusal::HeaderDeadline : Refusal::Malformed,
                          cut ? 0 : status);
       } else if (mine->Requests == 0 && !mine->HaveLine) {
-        // The library answers a request line it cannot take (too long, an HTTP version it
-        // does not speak) before it is whole: no request line came, but a status went out.
-        const int status = cut ? 0 : StatusOf(connection);
-        server->refused_(
-            mine->Peer,
-            cut ? Refusal::HeaderDeadline : (status != 0 ? Refusal::Malformed : Refusal::NoRequest),
-            status);
+        server->refused_(mine->Peer, cut ? Refusal::HeaderDeadline : Refusal::NoRequest, 0);
       }
     }
     --server->open_;
-    delete mine;
   }
 
   // Called once the request line is in, before its headers; the whole target, query included.

@@ -40,7 +40,7 @@ struct HttpRequest {
   std::string Target;  // as the client sent it: path and query, not decoded
   std::string Peer;    // the address at the other end of the connection
   std::vector<std::pair<std::string, std::string>> Headers;  // in the order they came
-  bool HasBody = false;  // a body began to arrive (none is read)
+  bool HasBody = false;  // the request announces a body (none is ever read)
 
   // The value of the last header named `name` (any case); nothing when there is none.
   std::optional<std::string> Header(std::string_view name) const;
@@ -56,10 +56,11 @@ struct HttpReply {
 
 // Why the library, or the deadline, ended a connection without a request reaching the handler.
 enum class Refusal {
-  Malformed,       // the library answered the request itself (bad request line or headers,
-                   // headers over the connection's memory, an HTTP version it does not speak)
-  HeaderDeadline,  // the request's headers were not whole in time
-  NoRequest,       // the connection closed, or went silent, without sending a request
+  Malformed,       // the library answered the request itself after its request line (bad
+                   // headers, or more than the connection's memory holds)
+  HeaderDeadline,  // the request's headers were not whole in time (a silent connection too)
+  NoRequest,       // the connection closed without a whole request line: it sent nothing, or
+                   // a line the library refused (too long, an HTTP version it does not speak)
   Connections,     // the address already had as many connections open as it may
 };
 const char* RefusalName(Refusal refusal);
