@@ -405,12 +405,15 @@ int main(int argc, char** argv) {
               std::chrono::duration<double, std::milli>(Clock::now() - stopStart).count());
 
   std::string error;
-  const auto postgres = scores_test::PostgresServer::Start(error, true);
+  // pg_stat_statements tells which statements the database's time goes to.
+  const auto postgres = scores_test::PostgresServer::Start(
+      error, true, "-c shared_preload_libraries=pg_stat_statements -c track_wal_io_timing=on");
   if (!postgres) {
     std::printf("PostgreSQL phases skipped: %s\n", error.c_str());
     return stopped == 0 ? 0 : 1;
   }
   const std::string uri = postgres->CreateDatabase(error);
+  postgres->QueryOne(uri, "CREATE EXTENSION pg_stat_statements");
   auto first = ScoresProcess::Start(uri, kRaised, folder.File("log1"));
   auto second = ScoresProcess::Start(uri, kRaised, folder.File("log2"));
   if (uri.empty() || !first || !second) {
@@ -421,6 +424,7 @@ int main(int argc, char** argv) {
   const std::vector<int> ports = {first->Port(), second->Port()};
   const std::vector<int> pids = {first->Pid(), second->Pid()};
   const int postmaster = postgres->ServerPid();
+  postgres->QueryOne(uri, "SELECT pg_stat_reset_shared('wal')");
   std::printf("two instances over one PostgreSQL database (default durability), %d clients\n",
               clients);
   for (const bool viewing : {false, true}) {
@@ -434,6 +438,21 @@ int main(int argc, char** argv) {
     std::printf("  CPU: the two instances %.2f s, PostgreSQL %.2f s\n",
                 CpuSeconds(pids[0]) + CpuSeconds(pids[1]) - service,
                 CpuSeconds(postmaster, true) - database);
+    std::printf("  statements by time in the database (calls, ms in all, ms each, statement):\n%s",
+                postgres
+                    ->Query(uri,
+                            "SELECT '    ' || calls, round(total_exec_time::numeric, 0), "
+                            "round(mean_exec_time::numeric, 3), "
+                            "left(regexp_replace(query, '\\s+', ' ', 'g'), 70) "
+                            "FROM pg_stat_statements WHERE calls > 100 "
+                            "ORDER BY total_exec_time DESC LIMIT 6",
+                            "  ")
+                    .c_str());
+    std::printf("  write-ahead log: %s syncs to disk, %s ms in them\n",
+                postgres->QueryOne(uri, "SELECT wal_sync FROM pg_stat_wal").c_str(),
+                postgres->QueryOne(uri, "SELECT round(wal_sync_time) FROM pg_stat_wal").c_str());
+    postgres->QueryOne(uri, "SELECT pg_stat_statements_reset()");
+    postgres->QueryOne(uri, "SELECT pg_stat_reset_shared('wal')");
   }
   first->Signal(SIGTERM);
   second->Signal(SIGTERM);

@@ -67,7 +67,8 @@ Finished PostgresServer::RunProgram(const std::vector<std::string>& args) const 
   return Run(argv, 60);
 }
 
-std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& error, bool durable) {
+std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& error, bool durable,
+                                                      const std::string& more) {
   std::unique_ptr<PostgresServer> server(new PostgresServer());
   server->programs_ = Programs();
   if (server->programs_.empty()) {
@@ -96,6 +97,9 @@ std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& error, bool d
       "-p " + std::to_string(server->port_) + " -k " + folder + " -c listen_addresses=127.0.0.1";
   if (!durable) {
     settings += " -c fsync=off -c synchronous_commit=off -c full_page_writes=off";
+  }
+  if (!more.empty()) {
+    settings += " " + more;
   }
   const Finished started = server->RunProgram({"pg_ctl", "-D", data, "-l", folder + "/server.log",
                                                "-w", "-t", "30", "-o", settings, "start"});
@@ -159,6 +163,30 @@ std::string PostgresServer::QueryOne(const std::string& uri, const std::string& 
   }
   PQfinish(db);
   return value;
+}
+
+std::string PostgresServer::Query(const std::string& uri, const std::string& sql,
+                                  const std::string& separator) const {
+  PGconn* db = PQconnectdb(uri.c_str());
+  std::string text;
+  if (PQstatus(db) != CONNECTION_OK) {
+    text = PQerrorMessage(db);
+  } else {
+    PGresult* result = PQexec(db, sql.c_str());
+    if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+      for (int row = 0; row < PQntuples(result); ++row) {
+        for (int column = 0; column < PQnfields(result); ++column) {
+          text += (column ? separator : "") + std::string(PQgetvalue(result, row, column));
+        }
+        text += "\n";
+      }
+    } else {
+      text = PQresultErrorMessage(result);
+    }
+    PQclear(result);
+  }
+  PQfinish(db);
+  return text;
 }
 
 }  // namespace scores_test

@@ -16,8 +16,9 @@ class PostgresServer {
   static std::string Programs();
   // Starts a server; nothing, with the reason in `error`, when it would not start.
   // `durable` keeps PostgreSQL's own defaults (every commit synced to disk) for measurements;
-  // tests run without syncing.
-  static std::unique_ptr<PostgresServer> Start(std::string& error, bool durable = false);
+  // tests run without syncing. `settings` are more of the server's -c options.
+  static std::unique_ptr<PostgresServer> Start(std::string& error, bool durable = false,
+                                               const std::string& settings = "");
   // One server for all the tests of this process (each in a database of its own), started on
   // first use and stopped at exit; null, with the reason, when it would not start.
   static PostgresServer* Shared(std::string& error);
@@ -32,6 +33,9 @@ class PostgresServer {
   // Runs one SQL statement in `database` and gives the first value of its first row (or the
   // error's text).
   std::string QueryOne(const std::string& uri, const std::string& sql) const;
+  // Every row, its values joined by `separator`, one row a line.
+  std::string Query(const std::string& uri, const std::string& sql,
+                    const std::string& separator = " | ") const;
   // The server's main process, whose children do the work of each connection.
   int ServerPid() const;
 
