@@ -29,7 +29,9 @@ CREATE TABLE results (
 );
 CREATE INDEX results_by_score ON results (score DESC, time, id);
 CREATE INDEX results_by_country ON results (country, score DESC, time, id);
-CREATE INDEX results_by_address ON results (address, time);
+-- The duplicate check (same address, name, country and score within a minute) is one lookup,
+-- however many results an address sent lately.
+CREATE INDEX results_by_entry ON results (address, name, country, score, time);
 CREATE TABLE secrets (name TEXT PRIMARY KEY, value BYTEA NOT NULL);
 CREATE UNLOGGED TABLE tokens (
   id BIGSERIAL PRIMARY KEY,
