@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -88,9 +89,12 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
+// libpq's message on one line, as the service's log wants it.
 std::string ErrorOf(PGconn* db) {
   std::string message = db ? PQerrorMessage(db) : "out of memory";
-  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+  std::replace_if(
+      message.begin(), message.end(), [](char c) { return c == '\n' || c == '\t'; }, ' ');
+  while (!message.empty() && message.back() == ' ') {
     message.pop_back();
   }
   return message;
@@ -119,7 +123,15 @@ struct PostgresStore::Connection {
   PGconn* Db = nullptr;
   ~Connection() { PQfinish(Db); }
 
-  // Runs a prepared statement with text parameters.
+  void Prepare() {
+    for (const Statement& statement : kStatements) {
+      Check(Db, PQprepare(Db, statement.Name, statement.Sql, 0, nullptr), statement.Name);
+    }
+  }
+
+  // Runs a prepared statement with text parameters. A connection the server dropped (it
+  // restarted, say) is opened again and the statement tried once more: each statement is one
+  // transaction, and doing one twice does no harm (a result is stored once a minute anyway).
   Result Run(const char* name, const std::vector<std::string>& values) {
     std::vector<const char*> pointers;
     std::vector<int> lengths;
@@ -127,10 +139,22 @@ struct PostgresStore::Connection {
       pointers.push_back(value.c_str());
       lengths.push_back(static_cast<int>(value.size()));
     }
-    return Check(Db,
-                 PQexecPrepared(Db, name, static_cast<int>(values.size()), pointers.data(),
-                                lengths.data(), nullptr, 0),
-                 name);
+    const auto run = [&] {
+      return PQexecPrepared(Db, name, static_cast<int>(values.size()), pointers.data(),
+                            lengths.data(), nullptr, 0);
+    };
+    PGresult* result = run();
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && PQstatus(Db) == CONNECTION_BAD) {
+      PQclear(result);
+      PQreset(Db);
+      if (PQstatus(Db) != CONNECTION_OK) {
+        throw std::runtime_error("PostgreSQL, " + std::string(name) + ": " + ErrorOf(Db));
+      }
+      Prepare();
+      result = run();
+    }
+    return Check(Db, result, name);
   }
 };
 
@@ -199,10 +223,7 @@ PostgresStore::PostgresStore(const std::string& uri, StoreLimits limits, int con
     : uri_(uri), limits_(limits), maxConnections_(std::max(1, connections)) {
   std::unique_ptr<Connection> first = Connect();
   Migrate(first->Db);
-  for (const Statement& statement : kStatements) {
-    Check(first->Db, PQprepare(first->Db, statement.Name, statement.Sql, 0, nullptr),
-          statement.Name);
-  }
+  first->Prepare();
   connections_ = 1;
   idle_.push_back(std::move(first));
 }
@@ -234,10 +255,7 @@ PostgresStore::Lease PostgresStore::Borrow() {
   lock.unlock();
   try {
     std::unique_ptr<Connection> connection = Connect();
-    for (const Statement& statement : kStatements) {
-      Check(connection->Db, PQprepare(connection->Db, statement.Name, statement.Sql, 0, nullptr),
-            statement.Name);
-    }
+    connection->Prepare();
     return Lease(*this, std::move(connection));
   } catch (...) {
     lock.lock();

@@ -101,14 +101,31 @@ std::unique_ptr<PostgresServer> PostgresServer::Start(std::string& error, bool d
   if (!more.empty()) {
     settings += " " + more;
   }
-  const Finished started = server->RunProgram({"pg_ctl", "-D", data, "-l", folder + "/server.log",
-                                               "-w", "-t", "30", "-o", settings, "start"});
-  if (started.Status != 0) {
-    error = "pg_ctl start failed: " + started.Output + ReadText(folder + "/server.log");
+  server->settings_ = settings;
+  if (!server->Restart(error)) {
     return nullptr;
   }
-  server->started_ = true;
   return server;
+}
+
+bool PostgresServer::Restart(std::string& error) {
+  const std::string& folder = folder_.Path();
+  const Finished started =
+      RunProgram({"pg_ctl", "-D", folder + "/data", "-l", folder + "/server.log", "-w", "-t", "30",
+                  "-o", settings_, "start"});
+  if (started.Status != 0) {
+    error = "pg_ctl start failed: " + started.Output + ReadText(folder + "/server.log");
+    return false;
+  }
+  started_ = true;
+  return true;
+}
+
+void PostgresServer::Stop() {
+  if (started_) {
+    RunProgram({"pg_ctl", "-D", folder_.Path() + "/data", "-m", "fast", "-w", "stop"});
+    started_ = false;
+  }
 }
 
 PostgresServer* PostgresServer::Shared(std::string& error) {

@@ -26,6 +26,11 @@ class PostgresServer {
   PostgresServer(const PostgresServer&) = delete;
   PostgresServer& operator=(const PostgresServer&) = delete;
 
+  // Stops the server, as its machine's administrator would; Restart brings it back with its
+  // data, on the same port. False, with the reason, when it would not come back.
+  void Stop();
+  bool Restart(std::string& error);
+
   // A libpq connection URI for `database` on this server.
   std::string Uri(const std::string& database) const;
   // A new, empty database; its URI, or empty with the reason in `error`.
@@ -47,6 +52,7 @@ class PostgresServer {
   TempFolder folder_;
   std::string programs_;
   int port_ = 0;
+  std::string settings_;  // the server's command-line options
   bool started_ = false;
   int databases_ = 0;
 };

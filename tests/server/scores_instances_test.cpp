@@ -92,4 +92,38 @@ TEST_F(TwoInstances, AnAddressLimitIsReachedAcrossBoth) {
   EXPECT_EQ(database_->QueryOne(uri_, "SELECT count(*) FROM results"), "3");
 }
 
+TEST(DatabaseRestart, TheServiceAnswersFiveHundredWhileItIsDownAndRecovers) {
+  if (PostgresServer::Programs().empty()) {
+    GTEST_SKIP() << "PostgreSQL's server programs are not installed (Debian package postgresql)";
+  }
+  std::string error;
+  const auto database = PostgresServer::Start(error);
+  ASSERT_TRUE(database) << error;
+  const std::string uri = database->CreateDatabase(error);
+  ASSERT_FALSE(uri.empty()) << error;
+  scores_test::TempFolder folder;
+  const auto service = ScoresProcess::Start(uri, {"--threads", "2"}, folder.File("log"));
+  ASSERT_TRUE(service);
+  const std::string version = "/cgi/version.pl?version&prg=Quasarball";
+  const auto status = [&] {
+    const std::optional<RawReply> reply = RawGet(service->Port(), version);
+    return reply ? reply->Status : 0;
+  };
+  ASSERT_EQ(status(), 200);
+  // A restart while no request came: the service's connection from before is gone, and the
+  // next request finds out.
+  database->Stop();
+  ASSERT_TRUE(database->Restart(error)) << error;
+  EXPECT_EQ(status(), 200) << "a connection from before the restart failed the request";
+  database->Stop();
+  const std::optional<RawReply> down = RawGet(service->Port(), version);
+  ASSERT_TRUE(down);
+  EXPECT_EQ(down->Status, 500);
+  EXPECT_EQ(down->Body, "the score store failed\n");
+  ASSERT_TRUE(database->Restart(error)) << error;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(status(), 200) << "request " << i << " after the second restart";
+  }
+}
+
 }  // namespace
