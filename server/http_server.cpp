@@ -385,16 +385,18 @@ void HttpServer::Stop(std::chrono::milliseconds grace) {
     return;
   }
   stopping_ = true;
+  // No new connections from here on; the socket is ours again, but the library's threads may
+  // still look at it until they end, so it is closed after them.
   const int listener = MHD_quiesce_daemon(daemon_);
-  if (listener >= 0) {
-    close(listener);
-  }
   const auto end = Clock::now() + grace;
   while (replying_ > 0 && Clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
+  if (listener >= 0) {
+    close(listener);
+  }
   {
     const std::lock_guard lock(reaperMutex_);
     reaperStop_ = true;
