@@ -1,6 +1,7 @@
 #include "http_server.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -366,16 +367,26 @@ bool HttpServer::Start(int socket, std::string& error) {
 
 void HttpServer::Reap() {
   std::unique_lock wait(reaperMutex_);
+  auto trimmed = Clock::now();
   while (!reaperStop_) {
     reaperWake_.wait_for(wait, std::chrono::milliseconds(100));
     const int64_t now = NowNanos();
-    const std::lock_guard lock(connectionsMutex_);
-    for (Connection* connection : connections_) {
-      if (!connection->Cut && connection->Deadline.load() <= now) {
-        // The library sees the end of the stream and closes the connection on its own thread.
-        shutdown(connection->Fd, SHUT_RDWR);
-        connection->Cut = true;
+    {
+      const std::lock_guard lock(connectionsMutex_);
+      for (Connection* connection : connections_) {
+        if (!connection->Cut && connection->Deadline.load() <= now) {
+          // The library sees the end of the stream and closes the connection on its thread.
+          shutdown(connection->Fd, SHUT_RDWR);
+          connection->Cut = true;
+        }
       }
+    }
+    // Connections come and go on several threads, each with its own heap arena; what they
+    // freed goes back to the system now and then, so memory follows what is open now rather
+    // than the most that ever was.
+    if (Clock::now() - trimmed > std::chrono::seconds(10)) {
+      malloc_trim(0);
+      trimmed = Clock::now();
     }
   }
 }
