@@ -1,13 +1,21 @@
-// Load on quasarball-scores over loopback: 32 keep-alive clients for 20 s of version+upload
-// pairs, then 20 s of world-page views, with the server's resident memory sampled each second.
-// The per-address limits are raised for the run (every client is 127.0.0.1).
+// Load and attacks on quasarball-scores over loopback, with the service's resident memory and
+// the processes' CPU time measured as they go:
+//   1. SQLite: version+upload pairs, then world-page views, from keep-alive clients;
+//      then version requests alone, whose tokens are never used;
+//   2. 300 slow clients (a header line every 2 s) and 300 idle ones, each reconnecting when
+//      cut, while one normal client asks for versions on fresh connections: its latency;
+//   3. four requests of a million headers each;
+//   4. PostgreSQL (a server of our own, with its default durability) under two instances:
+//      pairs whose version is asked at one instance and whose upload goes to the other, then
+//      views spread over both.
+// The per-address limits are raised for the load phases (every client is on loopback).
 //   build/scores_bench [seconds per phase] [clients]
-#include <fcntl.h>
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,59 +24,26 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "online/record_codec.h"
-
-extern char** environ;
+#include "postgres_server.h"
+#include "raw_client.h"
+#include "scores_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using scores_test::ScoresProcess;
 
-struct Server {
-  pid_t Pid = -1;
-  int Port = 0;
-};
+const std::vector<std::string> kRaised = {"--upload-limit", "1000000000",        "--request-limit",
+                                          "1000000000",     "--max-per-address", "1000"};
+const std::string kVersion = "/cgi/version.pl?version&prg=Quasarball";
 
-Server StartServer(const std::string& database, const std::string& log) {
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    return {};
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> args = {
-      QB_SCORES_PROGRAM, "--listen",   "127.0.0.1:0",     "--db",      database,
-      "--upload-limit",  "1000000000", "--request-limit", "1000000000"};
-  std::vector<char*> argv;
-  for (std::string& a : args) {
-    argv.push_back(a.data());
-  }
-  argv.push_back(nullptr);
-  Server server;
-  const int failed = posix_spawn(&server.Pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  std::string line;
-  char c = 0;
-  pollfd poller{pipeFds[0], POLLIN, 0};
-  while (failed == 0 && line.find('\n') == std::string::npos && poll(&poller, 1, 5000) > 0 &&
-         read(pipeFds[0], &c, 1) == 1) {
-    line.push_back(c);
-  }
-  close(pipeFds[0]);
-  const size_t colon = line.rfind(':');
-  server.Port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
-  return server;
-}
-
-long ResidentKiB(pid_t pid) {
+long ResidentKiB(int pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
     if (line.starts_with("VmRSS:")) {
@@ -76,6 +51,48 @@ long ResidentKiB(pid_t pid) {
     }
   }
   return -1;
+}
+
+// User and system CPU seconds of one process, and of its children when `withChildren`.
+double CpuSeconds(int pid, bool withChildren = false) {
+  const auto of = [](const std::filesystem::path& stat, int* parent) {
+    std::ifstream in(stat);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+      return 0.0;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; fields >> field; ++i) {
+      if (i == 4 && parent) {
+        *parent = std::stoi(field);
+      }
+      if (i == 14 || i == 15) {
+        ticks += std::stod(field);
+      }
+      if (i == 15) {
+        break;
+      }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  };
+  double seconds = of("/proc/" + std::to_string(pid) + "/stat", nullptr);
+  if (withChildren) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (!name.empty() && std::all_of(name.begin(), name.end(), ::isdigit)) {
+        int parent = 0;
+        const double own = of(entry.path() / "stat", &parent);
+        if (parent == pid) {
+          seconds += own;
+        }
+      }
+    }
+  }
+  return seconds;
 }
 
 std::string TokenOf(const std::string& reply) {
@@ -86,42 +103,57 @@ std::string TokenOf(const std::string& reply) {
   return reply.substr(at, reply.find('|', at) - at);
 }
 
+double Quantile(std::vector<double>& sorted, double q) {
+  return sorted.empty() ? 0.0 : sorted[static_cast<size_t>(q * (sorted.size() - 1))];
+}
+
 struct Phase {
   std::vector<double> Millis;  // one per finished unit of work
   long Done = 0;
   long Failed = 0;
 };
 
-// Runs `work` (one unit, true when it succeeded) on `clients` threads for `seconds`.
+void SampleMemory(const std::vector<int>& pids, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  std::printf("  service memory (RSS, MiB):");
+  while (Clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (size_t i = 0; i < pids.size(); ++i) {
+      std::printf("%s%.1f", i == 0 ? " " : "/", static_cast<double>(ResidentKiB(pids[i])) / 1024);
+    }
+    std::fflush(stdout);
+  }
+  std::printf("\n");
+}
+
+// Runs `work` (one unit, true when it succeeded) on `clients` threads for `seconds`; each
+// thread has a keep-alive client for every port.
 template <typename Work>
-Phase Run(int port, int clients, double seconds, pid_t pid, Work work) {
+Phase Run(const std::vector<int>& ports, int clients, double seconds, const std::vector<int>& pids,
+          Work work) {
   std::vector<Phase> perClient(static_cast<size_t>(clients));
   std::atomic<bool> stop = false;
   std::vector<std::thread> threads;
   for (int i = 0; i < clients; ++i) {
     threads.emplace_back([&, i] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_keep_alive(true);
-      client.set_tcp_nodelay(true);
-      client.set_read_timeout(10);
+      std::vector<std::unique_ptr<httplib::Client>> connections;
+      for (const int port : ports) {
+        connections.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+        connections.back()->set_keep_alive(true);
+        connections.back()->set_tcp_nodelay(true);
+        connections.back()->set_read_timeout(10);
+      }
       Phase& mine = perClient[static_cast<size_t>(i)];
       for (long n = 0; !stop; ++n) {
         const auto start = Clock::now();
-        const bool ok = work(client, i, n);
+        const bool ok = work(connections, i, n);
         mine.Millis.push_back(
             std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         ++(ok ? mine.Done : mine.Failed);
       }
     });
   }
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  std::printf("  server memory (RSS, MiB):");
-  while (Clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    std::printf(" %.1f", static_cast<double>(ResidentKiB(pid)) / 1024);
-    std::fflush(stdout);
-  }
-  std::printf("\n");
+  SampleMemory(pids, seconds);
   stop = true;
   for (std::thread& t : threads) {
     t.join();
@@ -136,17 +168,201 @@ Phase Run(int port, int clients, double seconds, pid_t pid, Work work) {
   return all;
 }
 
-void Report(const char* what, const Phase& phase, double seconds, int requestsPerUnit) {
-  const auto at = [&](double q) {
-    return phase.Millis.empty() ? 0.0
-                                : phase.Millis[static_cast<size_t>(q * (phase.Millis.size() - 1))];
-  };
+void Report(const char* what, Phase& phase, double seconds, int requestsPerUnit) {
   std::printf(
       "  %s: %.0f/s accepted (%ld in %.0f s, %ld failed), %.0f requests/s; "
       "latency p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
       what, static_cast<double>(phase.Done) / seconds, phase.Done, seconds, phase.Failed,
-      static_cast<double>(phase.Done + phase.Failed) * requestsPerUnit / seconds, at(0.5), at(0.99),
+      static_cast<double>(phase.Done + phase.Failed) * requestsPerUnit / seconds,
+      Quantile(phase.Millis, 0.5), Quantile(phase.Millis, 0.99),
       phase.Millis.empty() ? 0.0 : phase.Millis.back());
+}
+
+using Connections = std::vector<std::unique_ptr<httplib::Client>>;
+
+// A version at one instance and the upload at the next (the only one when there is one).
+bool UploadPair(Connections& connections, int id, long n) {
+  httplib::Client& first = *connections[static_cast<size_t>(n) % connections.size()];
+  httplib::Client& second = *connections[static_cast<size_t>(n + 1) % connections.size()];
+  const auto version = first.Get(kVersion);
+  if (!version || version->status != 200) {
+    return false;
+  }
+  const std::string inf = EncodeRecord(BuildResultRecord(
+      "Bench", static_cast<int32_t>(id * 1'000'000 + n % 1'000'000), TokenOf(version->body), "UK"));
+  const auto upload = second.Get("/cgi/version.pl?hs&prg=Quasarball&inf=" + inf);
+  return upload && upload->body == "OK";
+}
+
+bool Version(Connections& connections, int, long n) {
+  const auto reply = connections[static_cast<size_t>(n) % connections.size()]->Get(kVersion);
+  return reply && reply->status == 200;
+}
+
+// The service's own count of open tokens, from its metrics page.
+long OpenTokens(int port) {
+  httplib::Client client("127.0.0.1", port);
+  const auto page = client.Get("/metrics");
+  const std::string name = "\nquasarball_open_tokens ";
+  const size_t at = page ? page->body.find(name) : std::string::npos;
+  return at == std::string::npos ? -1 : std::atol(page->body.c_str() + at + name.size());
+}
+
+bool View(Connections& connections, int, long n) {
+  const auto page = connections[static_cast<size_t>(n) % connections.size()]->Get(
+      "/cgi/version.pl?prg=Quasarball&show&type=0");
+  return page && page->status == 200;
+}
+
+int ConnectFrom(const std::string& from, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+  sockaddr_in server{};
+  server.sin_family = AF_INET;
+  server.sin_port = htons(static_cast<uint16_t>(port));
+  server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Holds `slow` connections that send a header line every 2 s and `idle` ones that send
+// nothing, from 127.0.2.x (ten per address), putting back each one the service closes.
+class Attackers {
+ public:
+  Attackers(int port, int slow, int idle) : port_(port) {
+    for (int i = 0; i < slow + idle; ++i) {
+      slots_.push_back({-1, i < slow, {}, "127.0.2." + std::to_string(1 + i / 10)});
+    }
+    thread_ = std::thread([this] { Hold(); });
+  }
+  ~Attackers() {
+    stop_ = true;
+    thread_.join();
+    for (Slot& slot : slots_) {
+      if (slot.Fd >= 0) {
+        close(slot.Fd);
+      }
+    }
+  }
+  double MeanOpen() const { return samples_ ? static_cast<double>(openSum_) / samples_ : 0; }
+  long Reconnects() const { return reconnects_; }
+
+ private:
+  struct Slot {
+    int Fd;
+    bool Slow;
+    Clock::time_point NextLine;
+    std::string From;
+  };
+
+  void Hold() {
+    while (!stop_) {
+      const auto now = Clock::now();
+      std::vector<pollfd> pollers;
+      long open = 0;
+      for (Slot& slot : slots_) {
+        if (slot.Fd < 0) {
+          slot.Fd = ConnectFrom(slot.From, port_);
+          ++reconnects_;
+          if (slot.Fd >= 0 && slot.Slow) {
+            send(slot.Fd, "GET /cgi/version.pl?version&prg=Quasarball HTTP/1.1\r\n", 53,
+                 MSG_NOSIGNAL);
+            slot.NextLine = now + std::chrono::seconds(2);
+          }
+        } else if (slot.Slow && now >= slot.NextLine) {
+          if (send(slot.Fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL) <= 0) {
+            close(slot.Fd);
+            slot.Fd = -1;
+          }
+          slot.NextLine = now + std::chrono::seconds(2);
+        }
+        if (slot.Fd >= 0) {
+          ++open;
+        }
+        pollers.push_back({slot.Fd, POLLIN, 0});
+      }
+      openSum_ += open;
+      ++samples_;
+      if (poll(pollers.data(), pollers.size(), 50) > 0) {
+        for (size_t i = 0; i < pollers.size(); ++i) {
+          char scrap[4096];
+          if (pollers[i].fd >= 0 && (pollers[i].revents & (POLLIN | POLLHUP | POLLERR)) &&
+              recv(pollers[i].fd, scrap, sizeof scrap, MSG_DONTWAIT) <= 0) {
+            close(slots_[i].Fd);
+            slots_[i].Fd = -1;
+          }
+        }
+      }
+    }
+  }
+
+  int port_;
+  std::vector<Slot> slots_;
+  std::atomic<bool> stop_ = false;
+  std::thread thread_;
+  long openSum_ = 0;
+  long samples_ = 0;
+  std::atomic<long> reconnects_ = 0;
+};
+
+void AttackPhase(ScoresProcess& server, int pid, double seconds) {
+  std::printf("300 slow + 300 idle connections held, one normal client on fresh connections\n");
+  const double cpuBefore = CpuSeconds(pid);
+  std::vector<double> millis;
+  long failed = 0;
+  double meanOpen = 0;
+  long reconnects = 0;
+  {
+    Attackers attackers(server.Port(), 300, 300);
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // let them all connect
+    std::thread sampler([&] { SampleMemory({pid}, seconds); });
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+      const auto start = Clock::now();
+      const auto reply = scores_test::RawGet(server.Port(), kVersion);
+      millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      failed += !reply || reply->Status != 200;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    sampler.join();
+    meanOpen = attackers.MeanOpen();
+    reconnects = attackers.Reconnects();
+  }
+  std::sort(millis.begin(), millis.end());
+  std::printf(
+      "  normal client: %zu requests, %ld failed; latency p50 %.2f ms, p99 %.2f ms, max %.2f ms\n"
+      "  attackers: %.0f connections open on average, %ld connects (each cut one comes back)\n"
+      "  service CPU %.2f s\n",
+      millis.size(), failed, Quantile(millis, 0.5), Quantile(millis, 0.99),
+      millis.empty() ? 0.0 : millis.back(), meanOpen, reconnects, CpuSeconds(pid) - cpuBefore);
+}
+
+void HeadersPhase(ScoresProcess& server, int pid) {
+  std::printf("four requests of a million headers each\n");
+  const long before = ResidentKiB(pid);
+  std::string batch;
+  for (int i = 0; i < 1000; ++i) {
+    batch += "X-Many-" + std::to_string(i) + ": header\r\n";
+  }
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    auto client = scores_test::RawClient::Connect(server.Port(), "127.0.3.1");
+    client->Send("GET " + kVersion + " HTTP/1.1\r\nHost: x\r\n");
+    int sent = 0;
+    while (sent < 1000 && client->Send(batch)) {
+      ++sent;
+    }
+    const auto reply = client->Read(2);
+    std::printf("  request %d: %d000 headers sent before the service closed, answered %d\n",
+                attempt + 1, sent, reply ? reply->Status : 0);
+  }
+  std::printf("  service memory (RSS): %.1f MiB before, %.1f MiB after\n",
+              static_cast<double>(before) / 1024, static_cast<double>(ResidentKiB(pid)) / 1024);
 }
 
 }  // namespace
@@ -154,46 +370,92 @@ void Report(const char* what, const Phase& phase, double seconds, int requestsPe
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
   const int clients = argc > 2 ? std::atoi(argv[2]) : 32;
-  const auto folder =
-      std::filesystem::temp_directory_path() / ("qb-scores-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  const Server server =
-      StartServer((folder / "scores.sqlite").string(), (folder / "server.log").string());
-  if (server.Port <= 0) {
-    std::fprintf(stderr, "scores_bench: the server did not start\n");
+  scores_test::TempFolder folder;
+
+  auto sqlite = ScoresProcess::Start(folder.File("scores.sqlite"), kRaised, folder.File("log"));
+  if (!sqlite) {
+    std::fprintf(stderr, "scores_bench: the service did not start\n");
     return 1;
   }
-  std::printf(
-      "quasarball-scores on 127.0.0.1:%d, %d clients, %.0f s per phase, limits raised "
-      "to 1000000000 a minute for the run\n",
-      server.Port, clients, seconds);
-
+  const int pid = sqlite->Pid();
+  std::printf("quasarball-scores over SQLite on 127.0.0.1:%d, %d clients, %.0f s per phase\n",
+              sqlite->Port(), clients, seconds);
   std::printf("version + upload pairs\n");
-  const Phase uploads =
-      Run(server.Port, clients, seconds, server.Pid, [](httplib::Client& client, int id, long n) {
-        const auto version = client.Get("/cgi/version.pl?version&prg=Quasarball");
-        if (!version || version->status != 200) {
-          return false;
-        }
-        const std::string inf = EncodeRecord(
-            BuildResultRecord("Bench", static_cast<int32_t>(id * 1'000'000 + n % 1'000'000),
-                              TokenOf(version->body), "UK"));
-        const auto upload = client.Get(("/cgi/version.pl?hs&prg=Quasarball&inf=" + inf).c_str());
-        return upload && upload->body == "OK";
-      });
+  double cpu = CpuSeconds(pid);
+  Phase uploads = Run({sqlite->Port()}, clients, seconds, {pid}, UploadPair);
   Report("uploads (latency per pair)", uploads, seconds, 2);
-
+  std::printf("  service CPU %.2f s\n", CpuSeconds(pid) - cpu);
   std::printf("world-page views (best 100 of %ld)\n", uploads.Done);
-  const Phase views =
-      Run(server.Port, clients, seconds, server.Pid, [](httplib::Client& client, int, long) {
-        const auto page = client.Get("/cgi/version.pl?prg=Quasarball&show&type=0");
-        return page && page->status == 200;
-      });
+  cpu = CpuSeconds(pid);
+  Phase views = Run({sqlite->Port()}, clients, seconds, {pid}, View);
   Report("world-page views", views, seconds, 1);
+  std::printf("  service CPU %.2f s\n", CpuSeconds(pid) - cpu);
 
-  kill(server.Pid, SIGTERM);
-  int status = 0;
-  waitpid(server.Pid, &status, 0);
-  std::filesystem::remove_all(folder);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  std::printf("version requests alone: tokens issued and never used (at most 100000 open)\n");
+  Phase versions = Run({sqlite->Port()}, clients, seconds, {pid}, Version);
+  Report("versions", versions, seconds, 1);
+  std::printf("  open tokens at the end: %ld\n", OpenTokens(sqlite->Port()));
+
+  AttackPhase(*sqlite, pid, seconds);
+  HeadersPhase(*sqlite, pid);
+  sqlite->Signal(SIGTERM);
+  const auto stopStart = Clock::now();
+  const int stopped = sqlite->Wait(10).value_or(-1);
+  std::printf("SIGTERM: status %d after %.0f ms\n", stopped,
+              std::chrono::duration<double, std::milli>(Clock::now() - stopStart).count());
+
+  std::string error;
+  // pg_stat_statements tells which statements the database's time goes to.
+  const auto postgres = scores_test::PostgresServer::Start(
+      error, true, "-c shared_preload_libraries=pg_stat_statements -c track_wal_io_timing=on");
+  if (!postgres) {
+    std::printf("PostgreSQL phases skipped: %s\n", error.c_str());
+    return stopped == 0 ? 0 : 1;
+  }
+  const std::string uri = postgres->CreateDatabase(error);
+  postgres->QueryOne(uri, "CREATE EXTENSION pg_stat_statements");
+  auto first = ScoresProcess::Start(uri, kRaised, folder.File("log1"));
+  auto second = ScoresProcess::Start(uri, kRaised, folder.File("log2"));
+  if (uri.empty() || !first || !second) {
+    std::fprintf(stderr, "scores_bench: the PostgreSQL instances did not start: %s\n",
+                 error.c_str());
+    return 1;
+  }
+  const std::vector<int> ports = {first->Port(), second->Port()};
+  const std::vector<int> pids = {first->Pid(), second->Pid()};
+  const int postmaster = postgres->ServerPid();
+  postgres->QueryOne(uri, "SELECT pg_stat_reset_shared('wal')");
+  std::printf("two instances over one PostgreSQL database (default durability), %d clients\n",
+              clients);
+  for (const bool viewing : {false, true}) {
+    std::printf("%s\n", viewing ? "world-page views, alternating instances"
+                                : "version at one instance, upload at the other");
+    const double service = CpuSeconds(pids[0]) + CpuSeconds(pids[1]);
+    const double database = CpuSeconds(postmaster, true);
+    Phase phase = Run(ports, clients, seconds, pids, viewing ? View : UploadPair);
+    Report(viewing ? "world-page views" : "uploads (latency per pair)", phase, seconds,
+           viewing ? 1 : 2);
+    std::printf("  CPU: the two instances %.2f s, PostgreSQL %.2f s\n",
+                CpuSeconds(pids[0]) + CpuSeconds(pids[1]) - service,
+                CpuSeconds(postmaster, true) - database);
+    std::printf("  statements by time in the database (calls, ms in all, ms each, statement):\n%s",
+                postgres
+                    ->Query(uri,
+                            "SELECT '    ' || calls, round(total_exec_time::numeric, 0), "
+                            "round(mean_exec_time::numeric, 3), "
+                            "left(regexp_replace(query, '\\s+', ' ', 'g'), 70) "
+                            "FROM pg_stat_statements WHERE calls > 100 "
+                            "ORDER BY total_exec_time DESC LIMIT 6",
+                            "  ")
+                    .c_str());
+    std::printf("  write-ahead log: %s syncs to disk, %s ms in them\n",
+                postgres->QueryOne(uri, "SELECT wal_sync FROM pg_stat_wal").c_str(),
+                postgres->QueryOne(uri, "SELECT round(wal_sync_time) FROM pg_stat_wal").c_str());
+    postgres->QueryOne(uri, "SELECT pg_stat_statements_reset()");
+    postgres->QueryOne(uri, "SELECT pg_stat_reset_shared('wal')");
+  }
+  first->Signal(SIGTERM);
+  second->Signal(SIGTERM);
+  const bool clean = first->Wait(10) == 0 && second->Wait(10) == 0;
+  return stopped == 0 && clean ? 0 : 1;
 }

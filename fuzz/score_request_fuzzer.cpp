@@ -1,14 +1,13 @@
 // The high-score service's requests: the target of a GET ("/cgi/version.pl?prg=…&hs=1&inf=…")
-// split and decoded as the HTTP library does it, then handled by the service over a store in
-// memory, so only the parsing and the rules run.
+// split and decoded as the server does it, then handled by the service over a store in memory,
+// so only the parsing and the rules run.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include <httplib.h>
-
 #include "fuzz_check.h"
+#include "http_target.h"
 #include "scores_service.h"
 
 namespace {
@@ -20,6 +19,7 @@ class MemoryStore final : public scores::ScoreStore {
   std::string AddressSecret() override { return "fuzz"; }
   std::string IssueToken(int64_t, int64_t) override { return "TOKEN"; }
   bool UseToken(std::string_view, int64_t) override { return true; }
+  int64_t OpenTokens(int64_t) override { return 1; }
   bool Count(scores::Counted, std::string_view, int64_t, int) override { return true; }
   scores::Added AddResult(const scores::NewResult& result) override {
     added.push_back(result);
@@ -40,14 +40,12 @@ bool Letters(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string target(reinterpret_cast<const char*>(data), size);
+  const scores::Target target =
+      scores::ParseTarget(std::string_view(reinterpret_cast<const char*>(data), size));
   scores::ScoresRequest request;
-  const size_t question = target.find('?');
-  request.Path = httplib::detail::decode_url(target.substr(0, question), false);
-  if (question != std::string::npos) {
-    httplib::detail::parse_query_text(target.substr(question + 1), request.Params);
-    request.QueryBytes = target.size() - question - 1;
-  }
+  request.Path = target.Path;
+  request.Params = target.Params;
+  request.QueryBytes = target.QueryBytes;
   request.Address = "0123456789abcdef";
   request.Now = 1'700'000'000;
 

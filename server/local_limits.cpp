@@ -32,6 +32,11 @@ std::string TokenBook::Issue(int64_t now, int64_t lifetime) {
   std::string token = RandomToken();
   const std::lock_guard lock(mutex_);
   Prune(now);
+  while (static_cast<int64_t>(expiry_.size()) >= capacity_ && !issued_.empty()) {
+    expiry_.erase(issued_.front().first);
+    issued_.pop_front();
+    Prune(now);
+  }
   expiry_[token] = now + lifetime;
   issued_.emplace_back(token, now + lifetime);
   return token;
@@ -47,6 +52,12 @@ bool TokenBook::Use(std::string_view token, int64_t now) {
   expiry_.erase(found);
   Prune(now);
   return open;
+}
+
+int64_t TokenBook::Open(int64_t now) {
+  const std::lock_guard lock(mutex_);
+  Prune(now);
+  return static_cast<int64_t>(expiry_.size());
 }
 
 void TokenBook::Prune(int64_t now) {
@@ -65,17 +76,27 @@ void TokenBook::Prune(int64_t now) {
 
 bool RateCounter::Count(std::string_view address, int64_t now, int perMinute) {
   const std::lock_guard lock(mutex_);
-  if (now - lastSweep_ >= kMinute) {
-    std::erase_if(windows_,
-                  [now](const auto& entry) { return now - entry.second.Start >= kMinute; });
-    lastSweep_ = now;
+  // Windows that ended are of no more use; they sit at the front of the order.
+  while (!order_.empty() && now - windows_.at(order_.front()).Start >= kMinute) {
+    windows_.erase(order_.front());
+    order_.pop_front();
   }
-  Window& window = windows_[std::string(address)];
-  if (window.Count == 0 || now - window.Start >= kMinute) {
-    window = {now, 0};
+  auto found = windows_.find(std::string(address));
+  if (found == windows_.end()) {
+    if (static_cast<int64_t>(windows_.size()) >= capacity_ && !order_.empty()) {
+      windows_.erase(order_.front());
+      order_.pop_front();
+    }
+    order_.emplace_back(address);
+    found = windows_.emplace(std::string(address), Window{now, 0, std::prev(order_.end())}).first;
   }
-  ++window.Count;
-  return window.Count <= perMinute;
+  ++found->second.Count;
+  return found->second.Count <= perMinute;
+}
+
+size_t RateCounter::Addresses() {
+  const std::lock_guard lock(mutex_);
+  return windows_.size();
 }
 
 }  // namespace scores

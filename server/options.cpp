@@ -25,16 +25,27 @@ std::string HelpText() {
          "                         one and prints it)\n"
          "  --db FILE              the SQLite database (default scores.sqlite), created if "
          "missing\n"
+         "  --db postgresql://...  a PostgreSQL database instead, shared by every instance over\n"
+         "                         it (a libpq connection URI; tables are created if missing)\n"
          "  --trust-proxy          take the client address from the last X-Forwarded-For entry;\n"
          "                         only behind a proxy that sets it\n"
          "  --upload-limit N       uploads per minute and address (default 10)\n"
          "  --request-limit N      requests per minute and address (default 120)\n"
-         "  --threads N            connections served at once (default 32)\n"
+         "  --threads N            threads serving requests, each for many connections\n"
+         "                         (default 4)\n"
+         "  --max-connections N    client connections open at once (default 1000)\n"
+         "  --max-per-address N    connections open at once from one address (default 32;\n"
+         "                         not applied with --trust-proxy, where the proxy is the peer)\n"
+         "  --header-timeout S     seconds a client has for a whole request's headers, from\n"
+         "                         connecting or from its last reply (default 5)\n"
+         "  --max-tokens N         open upload tokens at most; beyond, the oldest are dropped\n"
+         "                         (default 100000)\n"
          "  --motd TEXT            the message of the day in the version reply (no '|')\n"
          "  --help                 show this and stop\n"
          "\n"
-         "One line per request goes to standard error. SIGTERM or SIGINT finish the requests in\n"
-         "flight, close the database and stop.\n";
+         "The page /metrics gives the service's counters in Prometheus's text format.\n"
+         "One line per request goes to standard error. SIGTERM or SIGINT stop taking connections,\n"
+         "give the requests in flight up to a second, close the database and stop.\n";
 }
 
 OptionsParse ParseOptions(const std::vector<std::string>& args) {
@@ -50,7 +61,9 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       continue;
     }
     const bool takesValue = arg == "--listen" || arg == "--db" || arg == "--upload-limit" ||
-                            arg == "--request-limit" || arg == "--threads" || arg == "--motd";
+                            arg == "--request-limit" || arg == "--threads" || arg == "--motd" ||
+                            arg == "--max-connections" || arg == "--max-per-address" ||
+                            arg == "--header-timeout" || arg == "--max-tokens";
     if (!takesValue) {
       return fail("unknown argument " + arg);
     }
@@ -73,14 +86,38 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       options.Port = *port;
     } else if (arg == "--db") {
       options.Database = value;
-    } else if (arg == "--upload-limit" || arg == "--request-limit" || arg == "--threads") {
+    } else if (arg == "--upload-limit" || arg == "--request-limit") {
       const auto count = ParseCount(value, 1, 1'000'000'000);
       if (!count) {
         return fail(arg + " takes a whole number from 1, not " + value);
       }
-      (arg == "--upload-limit"    ? options.Service.UploadLimit
-       : arg == "--request-limit" ? options.Service.RequestLimit
-                                  : options.Threads) = *count;
+      (arg == "--upload-limit" ? options.Service.UploadLimit : options.Service.RequestLimit) =
+          *count;
+    } else if (arg == "--threads") {
+      const auto count = ParseCount(value, 1, 64);
+      if (!count) {
+        return fail("--threads takes a whole number from 1 to 64, not " + value);
+      }
+      options.Threads = *count;
+    } else if (arg == "--max-connections" || arg == "--max-per-address") {
+      const auto count = ParseCount(value, 1, 1'000'000);
+      if (!count) {
+        return fail(arg + " takes a whole number from 1 to 1000000, not " + value);
+      }
+      (arg == "--max-connections" ? options.Http.Connections : options.Http.ConnectionsPerAddress) =
+          static_cast<unsigned>(*count);
+    } else if (arg == "--header-timeout") {
+      const auto seconds = ParseCount(value, 1, 300);
+      if (!seconds) {
+        return fail("--header-timeout takes whole seconds from 1 to 300, not " + value);
+      }
+      options.Http.HeaderSeconds = *seconds;
+    } else if (arg == "--max-tokens") {
+      const auto count = ParseCount(value, 1, 100'000'000);
+      if (!count) {
+        return fail("--max-tokens takes a whole number from 1, not " + value);
+      }
+      options.Store.OpenTokens = *count;
     } else {
       if (value.find('|') != std::string::npos || value.find('\n') != std::string::npos) {
         return fail("--motd cannot hold '|' or a line break");
@@ -88,7 +125,16 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       options.Service.Message = value;
     }
   }
+  options.Http.Threads = options.Threads;
+  if (options.TrustProxy) {
+    options.Http.ConnectionsPerAddress = 0;
+  }
+  options.Http.IdleSeconds = static_cast<unsigned>(options.Http.HeaderSeconds) * 2;
   return {options, false, {}};
+}
+
+bool IsPostgresUri(const std::string& database) {
+  return database.starts_with("postgresql://") || database.starts_with("postgres://");
 }
 
 }  // namespace scores

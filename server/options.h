@@ -5,16 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "http_server.h"
+#include "score_store.h"
 #include "scores_service.h"
 
 namespace scores {
 
 struct ServerOptions {
   std::string Host = "127.0.0.1";
-  int Port = 8642;  // 0 picks a free port, printed at start
-  std::string Database = "scores.sqlite";
-  bool TrustProxy = false;  // take the client address from X-Forwarded-For
-  int Threads = 32;         // connections served at once
+  int Port = 8642;                         // 0 picks a free port, printed at start
+  std::string Database = "scores.sqlite";  // a file, or a postgresql:// connection URI
+  bool TrustProxy = false;                 // take the client address from X-Forwarded-For
+  int Threads = 4;                         // event-loop threads of the HTTP layer
+  HttpLimits Http;                         // its Threads is set from the field above
+  StoreLimits Store;
   ServiceSettings Service;
 };
 
@@ -26,6 +30,8 @@ struct OptionsParse {
 
 // `args` without the program name.
 OptionsParse ParseOptions(const std::vector<std::string>& args);
+// True for a --db value that names a PostgreSQL database rather than an SQLite file.
+bool IsPostgresUri(const std::string& database);
 std::string HelpText();
 
 }  // namespace scores

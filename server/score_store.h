@@ -1,6 +1,8 @@
 // The one door from the service to what it keeps: results, upload tokens and the per-address
-// request counts. Everything a second service instance would have to share sits behind it, so a
-// store over a database server can replace the single-file one without touching the requests.
+// request counts. Everything a second service instance has to share sits behind it: the SQLite
+// store keeps tokens and counts in its process, the PostgreSQL store keeps them in the database,
+// where every instance over it sees them. What a store holds is bounded: open tokens up to a
+// total (the oldest expire first), request counts for the current minute only.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +28,19 @@ struct StoredResult {
   int64_t Time = 0;
 };
 
+// The caps on what a store holds, whatever clients send.
+struct StoreLimits {
+  int64_t OpenTokens = 100'000;        // beyond it, the oldest open tokens are dropped
+  int64_t CountedAddresses = 100'000;  // per kind of count, in this process (SQLite store)
+};
+
 struct ResultQuery {
   int64_t Since = 0;    // only results stored at or after this time
   std::string Country;  // only this country's results; empty for all
   int Limit = 100;
 };
 
+// What a per-address limit counts; a new kind of request with a limit of its own adds one.
 enum class Counted { Request, Upload };
 enum class Added { Stored, Duplicate };
 
@@ -46,6 +55,8 @@ class ScoreStore {
   virtual std::string IssueToken(int64_t now, int64_t lifetime) = 0;
   // True, once, for a token that was issued and has not expired; it is used up by this call.
   virtual bool UseToken(std::string_view token, int64_t now) = 0;
+  // How many tokens are open (issued, neither used nor expired) at `now`.
+  virtual int64_t OpenTokens(int64_t now) = 0;
 
   // Counts one request of this kind from `address` and tells whether that address is still
   // within `perMinute` in the current minute.

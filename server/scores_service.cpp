@@ -69,6 +69,14 @@ std::string ScoresService::HashAddress(std::string_view address) const {
   return hex;
 }
 
+void ScoresService::CountRefused(const std::string& address, int64_t now) {
+  Admit(address, now);
+}
+
+bool ScoresService::Admit(const std::string& address, int64_t now) {
+  return store_.Count(Counted::Request, address, now, settings_.RequestLimit);
+}
+
 ScoresReply ScoresService::Handle(const ScoresRequest& request) {
   if (!store_.Count(Counted::Request, request.Address, request.Now, settings_.RequestLimit)) {
     return Refuse(429, "limited", "too many requests from this address; try again in a minute");

@@ -43,6 +43,12 @@ class ScoresService {
   // The client address as it is logged and stored: a keyed hash, 16 hex digits.
   std::string HashAddress(std::string_view address) const;
   ScoresReply Handle(const ScoresRequest& request);
+  // Counts a request refused before the rules saw it (by the HTTP layer: a method or a header
+  // the service does not take, headers too large or too slow) against its address's limit.
+  void CountRefused(const std::string& address, int64_t now);
+  // Counts a request outside /cgi/version.pl (the metrics page); false when the address is over
+  // its request limit.
+  bool Admit(const std::string& address, int64_t now);
 
  private:
   ScoresReply Version(const ScoresRequest& request);

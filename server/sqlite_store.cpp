@@ -142,7 +142,11 @@ void Migrate(sqlite3* db) {
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path) : path_(path) {
+SqliteStore::SqliteStore(const std::string& path, StoreLimits limits)
+    : path_(path),
+      tokens_(limits.OpenTokens),
+      requests_(limits.CountedAddresses),
+      uploads_(limits.CountedAddresses) {
   writer_ = Open();
   sqlite3* db = writer_->Db;
   {
@@ -207,6 +211,10 @@ std::string SqliteStore::IssueToken(int64_t now, int64_t lifetime) {
 
 bool SqliteStore::UseToken(std::string_view token, int64_t now) {
   return tokens_.Use(token, now);
+}
+
+int64_t SqliteStore::OpenTokens(int64_t now) {
+  return tokens_.Open(now);
 }
 
 bool SqliteStore::Count(Counted kind, std::string_view address, int64_t now, int perMinute) {

@@ -1,5 +1,5 @@
 // The results in one SQLite file (write-ahead log, schema versioned by PRAGMA user_version);
-// tokens and request counts in this process.
+// tokens and request counts in this process, bounded (local_limits.h).
 #pragma once
 
 #include <sqlite3.h>
@@ -18,7 +18,7 @@ class SqliteStore final : public ScoreStore {
  public:
   // Opens or creates the file and brings its schema up to date; throws std::runtime_error when
   // the file cannot be used.
-  explicit SqliteStore(const std::string& path);
+  explicit SqliteStore(const std::string& path, StoreLimits limits = {});
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
@@ -26,6 +26,7 @@ class SqliteStore final : public ScoreStore {
   std::string AddressSecret() override;
   std::string IssueToken(int64_t now, int64_t lifetime) override;
   bool UseToken(std::string_view token, int64_t now) override;
+  int64_t OpenTokens(int64_t now) override;
   bool Count(Counted kind, std::string_view address, int64_t now, int perMinute) override;
   Added AddResult(const NewResult& result) override;
   std::vector<StoredResult> BestResults(const ResultQuery& query) override;

@@ -30,6 +30,39 @@ TEST(ScoresOptions, DefaultsAndEachOption) {
   EXPECT_TRUE(scores::ParseOptions({"--db", "x", "--help"}).Help);
 }
 
+TEST(ScoresOptions, WhatAClientMayHold) {
+  const scores::OptionsParse defaults = scores::ParseOptions({});
+  ASSERT_TRUE(defaults.Options);
+  EXPECT_EQ(defaults.Options->Http.Threads, 4);
+  EXPECT_EQ(defaults.Options->Http.Connections, 1000u);
+  EXPECT_EQ(defaults.Options->Http.ConnectionsPerAddress, 32u);
+  EXPECT_EQ(defaults.Options->Http.HeaderSeconds, 5);
+  EXPECT_EQ(defaults.Options->Store.OpenTokens, 100'000);
+
+  const scores::OptionsParse set =
+      scores::ParseOptions({"--threads", "2", "--max-connections", "50", "--max-per-address", "5",
+                            "--header-timeout", "3", "--max-tokens", "10"});
+  ASSERT_TRUE(set.Options) << set.Error;
+  EXPECT_EQ(set.Options->Http.Threads, 2);
+  EXPECT_EQ(set.Options->Http.Connections, 50u);
+  EXPECT_EQ(set.Options->Http.ConnectionsPerAddress, 5u);
+  EXPECT_EQ(set.Options->Http.HeaderSeconds, 3);
+  EXPECT_GT(set.Options->Http.IdleSeconds, 3u) << "the header deadline closes idle ones first";
+  EXPECT_EQ(set.Options->Store.OpenTokens, 10);
+
+  // Behind a proxy every connection comes from the proxy.
+  const scores::OptionsParse proxied = scores::ParseOptions({"--trust-proxy"});
+  ASSERT_TRUE(proxied.Options);
+  EXPECT_EQ(proxied.Options->Http.ConnectionsPerAddress, 0u);
+}
+
+TEST(ScoresOptions, TellsAPostgresDatabaseFromAFile) {
+  EXPECT_TRUE(scores::IsPostgresUri("postgresql://scores@/scores?host=/run/postgresql"));
+  EXPECT_TRUE(scores::IsPostgresUri("postgres://db.example.org/scores"));
+  EXPECT_FALSE(scores::IsPostgresUri("scores.sqlite"));
+  EXPECT_FALSE(scores::IsPostgresUri("/srv/postgresql/scores.sqlite"));
+}
+
 TEST(ScoresOptions, RefusesBadValues) {
   const std::vector<std::vector<std::string>> cases = {
       {"--listen", "8642"},
@@ -39,6 +72,12 @@ TEST(ScoresOptions, RefusesBadValues) {
       {"--upload-limit", "0"},
       {"--request-limit", "-5"},
       {"--threads", "many"},
+      {"--threads", "65"},
+      {"--max-connections", "0"},
+      {"--max-per-address", "x"},
+      {"--header-timeout", "0"},
+      {"--header-timeout", "301"},
+      {"--max-tokens", "0"},
       {"--motd", "a|b"},
       {"--db"},
       {"--verbose"},

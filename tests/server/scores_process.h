@@ -28,6 +28,7 @@ class ScoresProcess {
   ScoresProcess& operator=(const ScoresProcess&) = delete;
 
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   void Signal(int signal);
   // The exit status (or 128 + signal); nothing when it is still running after `seconds`.
   std::optional<int> Wait(double seconds);
