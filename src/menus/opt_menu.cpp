@@ -341,8 +341,9 @@ void TOptMenu::CommitSettings() {
   ::CommitSettings();
   if (AppState != StateStartGame && !iSoundPlaying(MenuMusic))
     PlayMusic("1");
+  // The panel stays open and keeps the keys through the reopen: it is rebuilt on screen in the
+  // new mode, with the mode now in force shown as chosen, and Escape closes it as before.
   if (DisplayChanged) {
-    AppState = StateMainMenu;
     SendMessageA(FindWindowA(nullptr, "Quasarball"), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     SetReopenRequest(-1);
   }
@@ -448,12 +449,16 @@ void TOptMenu::HandleKeyBinding() {
   PlayMenuSound(MenuSelectSound);
   if (BindableGameKey(code)) {
     const auto key = static_cast<uint16_t>(code);
-    if (AppState == StateBindLeft)
-      Settings.KeyLeft = key;
-    else if (AppState == StateBindRight)
-      Settings.KeyRight = key;
-    else
-      Settings.KeyFire = key;
+    uint16_t& bound = AppState == StateBindLeft    ? Settings.KeyLeft
+                      : AppState == StateBindRight ? Settings.KeyRight
+                                                   : Settings.KeyFire;
+    // A key already bound to another action changes places with this action's old one, so that
+    // no key ever does two things.
+    for (uint16_t* other : {&Settings.KeyLeft, &Settings.KeyRight, &Settings.KeyFire}) {
+      if (other != &bound && *other == key)
+        *other = bound;
+    }
+    bound = key;
     AppState = StateOptions;
     SaveSettings();
   } else if (code == kScanEnter) {

@@ -284,6 +284,33 @@ TEST_F(PanelsTest, BindingTheLeftKeyIgnoresKeysThatCannotSteerAndStoresALetter) 
                  }}));
 }
 
+// A key already bound to another action changes places: once, Fire bound to Left was kept beside
+// Left, and one key both steered and fired.
+TEST_F(PanelsTest, BindingAKeyOfAnotherActionSwapsTheTwo) {
+  RunSteps(Then(OpenWithKeys(2),
+                {OnPage2Row(3), Tap(kScanLeft),
+                 [this] {
+                   EXPECT_EQ(AppState, StateOptions);
+                   EXPECT_EQ(Settings.KeyFire, 203);
+                   EXPECT_EQ(Settings.KeyLeft, 57);
+                   EXPECT_EQ(Settings.KeyRight, 205);
+                   EXPECT_EQ(Texts(), (std::vector<std::string>{"F12", "<-", "->", "SPACE"}));
+                   auto expected = DefaultSettingsBytes();
+                   expected[28] = 57;
+                   expected[32] = 203;
+                   EXPECT_EQ(SettingsBytes(), expected);
+                   return true;
+                 },
+                 // Its own key again changes nothing.
+                 OnPage2Row(2), Tap(kScanRight),
+                 [] {
+                   EXPECT_EQ(Settings.KeyRight, 205);
+                   EXPECT_EQ(Settings.KeyLeft, 57);
+                   EXPECT_EQ(Settings.KeyFire, 203);
+                   return true;
+                 }}));
+}
+
 TEST_F(PanelsTest, TheBossKeyIsBoundWithItsModifiersAndPrintedAsOneLine) {
   RunSteps(Then(OpenWithKeys(2), {OnPage2Row(4),
                                   [] {
@@ -377,9 +404,11 @@ TEST_F(PanelsTest, KeyNamesCoverTheTableAndNothingElse) {
     EXPECT_EQ(KeyName(code), name) << code;
 }
 
-// Switching the display commits at once, goes back to the main menu state and reopens the
-// engine in the other mode; switching back reopens it in a window.
-TEST_F(PanelsTest, TheDisplayButtonReopensInTheOtherMode) {
+// Switching the display commits at once and reopens the engine in the other mode; the panel is
+// open and answers after the reopen (once it stayed on screen while the keys went to the main
+// menu behind it, and Escape then Enter quit the game), and switching back reopens it in a
+// window.
+TEST_F(PanelsTest, TheDisplayButtonReopensInTheOtherModeWithThePanelAnswering) {
   RunSteps(
       Then(OpenWithKeys(2), {[] {
                                OptMenu->Row = 1;
@@ -389,10 +418,9 @@ TEST_F(PanelsTest, TheDisplayButtonReopensInTheOtherMode) {
                              [this] { return headless::FullScreen() && SettingsBytes()[0] == 0; },
                              [] {
                                EXPECT_EQ(Settings.Windowed, 0);
-                               EXPECT_EQ(AppState, StateMainMenu);
+                               EXPECT_EQ(AppState, StateOptions);
                                EXPECT_FALSE(OptMenu->DisplayChanged);
                                EXPECT_TRUE(OptMenu->Open);
-                               // The panel stays on screen after the reopen.
                                EXPECT_TRUE(Visible(OptMenu->FrameSprite->Mesh));
                                // Only the cursor's row is lit on the new pictures.
                                for (const auto& mesh : headless::VisibleMeshes()) {
@@ -405,11 +433,17 @@ TEST_F(PanelsTest, TheDisplayButtonReopensInTheOtherMode) {
                                    EXPECT_EQ(mesh.alpha, 0.0f);
                                  }
                                }
-                               MainMenu->Current = 2;
-                               headless::TapKey(kScanEnter);  // closes the panel
+                               return true;
+                             },
+                             // The mode in force shows as chosen.
+                             [] { return OptMenu->FullScreenButton->GlowAlpha > 0.9f; },
+                             [] {
+                               EXPECT_EQ(OptMenu->WindowButton->GlowAlpha, 0.0f);
+                               headless::TapKey(kScanEscape);
                                return true;
                              },
                              [] {
+                               EXPECT_EQ(AppState, StateMainMenu);
                                EXPECT_FALSE(OptMenu->Open);
                                MainMenu->Current = 2;
                                headless::TapKey(kScanEnter);
@@ -423,6 +457,7 @@ TEST_F(PanelsTest, TheDisplayButtonReopensInTheOtherMode) {
                              },
                              [this] { return !headless::FullScreen() && SettingsBytes()[0] == 1; },
                              [this] {
+                               EXPECT_EQ(AppState, StateOptions);
                                EXPECT_EQ(SettingsBytes(), DefaultSettingsBytes());
                                return true;
                              }}));

@@ -577,12 +577,9 @@ TEST_F(GameTest, TheOptionsSwitchToFullScreenAndBack) {
   EXPECT_LT(Brightness(letterboxed, kScreenWidth - 150, 0, 150, kScreenHeight), 5);
   EXPECT_GT(Brightness(letterboxed, 300, 100, 680, 520), 40);
 
-  // The panel is still open, the keys back with the main menu: Enter on OPTIONS closes it, the
-  // next opens it again, and Enter on the display row goes back to a window.
+  // The panel is open and answers after the reopen: Enter on its display row, where the cursor
+  // still is, goes back to a window.
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
-  ASSERT_TRUE(Key("Return"));
-  ASSERT_TRUE(Key("Return"));
-  std::this_thread::sleep_for(seconds(1));
   ASSERT_TRUE(Key("Return"));
   bool windowed = false;
   for (int look = 0; look < 40 && !windowed; ++look) {
@@ -599,6 +596,12 @@ TEST_F(GameTest, TheOptionsSwitchToFullScreenAndBack) {
   EXPECT_NE(geometry.find("WIDTH=800"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("HEIGHT=600"), std::string::npos) << geometry;
   EXPECT_EQ(ReadAll(folder.Data("settings.dat")), DefaultSettings());
+  // Escape closes the panel and Enter opens it again from the main menu; had the keys gone to the
+  // main menu behind the panel, Escape would ask "Exit The Game?" and Enter would end the game.
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(Key("Return"));
+  EXPECT_EQ(game->Wait(seconds(3)), std::nullopt) << "the game ended";
 }
 
 // Q bound as the left key survives a restart and steers the paddle in a game.
