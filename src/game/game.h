@@ -106,7 +106,8 @@ class TGame {
   void BuildBlocks();
   // The paddle enters from the right with ball 1 resting on it.
   void PrepareServe();
-  // One run step of play.
+  // One run step of play. A long step (a hitch of the machine, a dragged window) is played as
+  // equal sub-steps short enough that nothing moves further than a block can stop.
   void Update();
 
   // Counters, each stored as value ^ kCounterMask.
@@ -181,6 +182,7 @@ class TGame {
   void MoveBlock(TBlockPath& path, TBlock& block);
   void UpdateEscort();
   void UpdatePlay();
+  void UpdateStep();
   void EndLevel();
   void DecideEndOfGame();
   void AnimateIntroMessage();

@@ -251,7 +251,37 @@ void TGame::DecideEndOfGame() {
   EndDelay = 3.0;
 }
 
+namespace {
+
+// The fastest anything moves that a block, an enemy or the paddle must stop: a ball at its top
+// speed and a missile, in playfield units per 13 ms step.
+constexpr long double kFastestMover = 0.3L;
+// How far a mover may go in one sub-step: a third of a block, well within the one step ahead
+// that a ball looks for what it meets. Steps at a display's usual rates stay whole.
+constexpr long double kSafeStride = 0.4L;
+
+int SubSteps(long double frameFactor) {
+  const long double stride = frameFactor * kFastestMover;
+  return stride > kSafeStride ? static_cast<int>(std::ceil(stride / kSafeStride)) : 1;
+}
+
+}  // namespace
+
 void TGame::Update() {
+  const long double whole = FrameFactor;
+  const int parts = SubSteps(whole);
+  FrameFactor = whole / parts;
+  const uint8_t state = AppState;
+  for (int part = 0; part < parts; ++part) {
+    UpdateStep();
+    // The level or the game ended within the step: the rest of it is not played.
+    if (AppState != state)
+      break;
+  }
+  FrameFactor = whole;
+}
+
+void TGame::UpdateStep() {
   if (GameEnded) {
     EndDelay -= StepSeconds();
     if (EndDelay < 0)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/app_state.h"
 #include "app/input_mouse.h"
 #include "app/random.h"
 #include "app/run_phase.h"
@@ -284,3 +285,27 @@ TEST_F(BallUpdateTest, LostBelowTheFieldOrBesideItUnderTheWalls) {
 }
 
 }  // namespace
+
+// A hitch of the machine makes one long step: once, a ball at top speed moved 21 units in a
+// 900 ms step, much further than a block is high, and flew through the block in its way. The game
+// plays such a step as short sub-steps of the same total, so the block is met whatever the step.
+TEST_F(BallUpdateTest, ALongStepStillMeetsTheBlockInItsWay) {
+  const uint8_t before = AppState;
+  AppState = StatePlaying;
+  for (const long double milliseconds : {100.0L, 900.0L}) {
+    SCOPED_TRACE(static_cast<double>(milliseconds));
+    Game->Blocks.clear();
+    Game->LevelGrid = {};
+    TBlock& block = AddBlock(1, 10, 10);  // centre (-0.8, 0)
+    AddBlock(1, 1, 1);                    // another, far away, so the level goes on
+    Fly(0, -0.8L, -1.5L, 0, 0.3L);        // at top speed
+    Game->IntroShowing = false;
+    const int32_t score = Game->GetScore();
+    FrameFactor = milliseconds / 13;
+    Game->Update();
+    EXPECT_FALSE(block.Active);
+    EXPECT_GT(Game->GetScore(), score);
+    EXPECT_EQ(FrameFactor, milliseconds / 13) << "the step's factor is kept for what follows";
+  }
+  AppState = before;
+}

@@ -371,6 +371,21 @@ TEST_F(ScoresAttackTest, RequestsTheLibraryRefusesCountAgainstTheAddress) {
     }
     EXPECT_TRUE(client->Closed(5)) << request.substr(0, 20);
   }
+  // The service counts a refusal when the library reports the connection done, which may come
+  // after the client has seen it closed; each counted refusal has its log line.
+  const auto logged = [this] {
+    const std::string log = ReadFile(Log());
+    size_t lines = 0;
+    for (const char* kind : {" no-request ", " malformed ", " method "}) {
+      for (size_t at = log.find(kind); at != std::string::npos; at = log.find(kind, at + 1)) {
+        ++lines;
+      }
+    }
+    return lines;
+  };
+  for (int i = 0; i < 100 && logged() < refused.size(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   const std::optional<RawReply> after = RawGet(Port(), kVersion, "", from);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->Status, 429) << "the refusals were not counted";
