@@ -30,7 +30,7 @@ void InputState::KeyDown(int scanCode) {
   }
   // Auto-repeat is not a new press.
   if (!keyHeld_[scanCode]) {
-    keyClicked_[scanCode] = true;
+    keyClickAge_[scanCode] = 1;
   }
   keyHeld_[scanCode] = true;
 }
@@ -46,10 +46,10 @@ bool InputState::KeyHeld(int scanCode) const {
 }
 
 bool InputState::TakeKeyClick(int scanCode) {
-  if (!ValidKey(scanCode) || !keyClicked_[scanCode]) {
+  if (!ValidKey(scanCode) || keyClickAge_[scanCode] == 0) {
     return false;
   }
-  keyClicked_[scanCode] = false;
+  keyClickAge_[scanCode] = 0;
   return true;
 }
 
@@ -87,7 +87,11 @@ bool InputState::TakeButtonClick(int button) {
 }
 
 void InputState::ExpireClicks() {
-  keyClicked_.fill(false);
+  for (uint8_t& age : keyClickAge_) {
+    if (age != 0) {
+      age = age == kKeyClickPhases ? 0 : age + 1;
+    }
+  }
   buttonClicked_.fill(false);
 }
 

@@ -8,13 +8,15 @@
 
 namespace engine {
 
-// Clicks are remembered from the press until a query takes them or the run phase after the press
-// ends, whichever comes first: a press is never lost between two run phases, and a press nobody
-// asked about does not surface screens later.
+// Clicks are remembered from the press until a query takes them, for a few run phases at most: a
+// press is never lost between two run phases, keys pressed together are each read in turn by a
+// reader that takes one key a run phase (the record form's name), and a press nobody asked about
+// does not surface screens later. A mouse click lasts until the run phase after it ends.
 class InputState {
  public:
-  static constexpr int kKeys = 256;   // DirectInput scan codes 1..255
-  static constexpr int kButtons = 3;  // left, right, middle
+  static constexpr int kKeys = 256;              // DirectInput scan codes 1..255
+  static constexpr int kButtons = 3;             // left, right, middle
+  static constexpr uint8_t kKeyClickPhases = 8;  // about 0.1 s at 60 run phases a second
 
   void Reset() { *this = InputState(); }
 
@@ -39,7 +41,9 @@ class InputState {
 
  private:
   std::array<bool, kKeys> keyHeld_{};
-  std::array<bool, kKeys> keyClicked_{};
+  // How many run phases have ended since the key's unread click (1 while the first runs); 0 for
+  // none.
+  std::array<uint8_t, kKeys> keyClickAge_{};
   std::array<bool, kButtons> buttonHeld_{};
   std::array<bool, kButtons> buttonClicked_{};
   float mouseX_ = 0.5f;

@@ -99,13 +99,18 @@ void TExitMenu::HandleKeys() {
       break;
     }
   }
+  // The upload questions take Escape before Enter, the others Enter first: with both in one
+  // step, Escape declines an upload instead of starting it.
+  const bool upload = AppState == StateAskUpload || AppState == StateUploadFailed;
+  if (upload && iKeyClick(kScanEscape))
+    No();
   if (iKeyClick(kScanEnter)) {
     if (Focus == 1)
       Yes();
     else
       No();
   }
-  if (iKeyClick(kScanEscape))
+  if (!upload && iKeyClick(kScanEscape))
     No();
 }
 

@@ -325,6 +325,9 @@ TEST_F(PanelsTest, TheBossKeyIsBoundWithItsModifiersAndPrintedAsOneLine) {
                                     headless::TapKey(kScanF5);
                                     return true;
                                   },
+                                  // The two modifiers' own presses are read and passed over
+                                  // first, one a step.
+                                  [] { return AppState == StateOptions; },
                                   [this] {
                                     headless::ReleaseKey(kScanLeftAlt);
                                     headless::ReleaseKey(kScanLeftCtrl);

@@ -201,6 +201,22 @@ TEST_F(RecordEntryTest, TheFieldsHoldTenLettersAndTheTenthPlaceReplacesOnlyTheLa
   EndGameWith(1500, steps);
 }
 
+// Letters typed quickly go down in one pass; the form takes one key a step, the lowest scan code
+// first, and none is lost (once, only the lowest of the pass was ever seen: these became "a").
+TEST_F(RecordEntryTest, LettersPressedInOnePassAreAllTyped) {
+  EndGameWith(12345, {[] {
+                        headless::TapKey(kScanC);
+                        headless::TapKey(kScanA);
+                        headless::TapKey(kScanB);
+                        return true;
+                      },
+                      [] { return RecordInputMenu->Name.size() == 3; },
+                      [] {
+                        EXPECT_EQ(RecordInputMenu->Name, "acb");  // A 30, C 46, B 48
+                        return true;
+                      }});
+}
+
 TEST_F(RecordEntryTest, CancelDropsTheResultAndReturnsToTheMainMenu) {
   std::vector<uint8_t> before;
   EndGameWith(50000, {[&] {
@@ -258,6 +274,22 @@ bool PrintedInRed(const std::string& text) {
     if (view.text == text)
       return view.colour.r == 1 && view.colour.g == 0 && view.colour.b == 0;
   return false;
+}
+
+// The upload questions read Escape before Enter: both in one pass decline, with Yes in focus.
+TEST_F(RecordEntryTest, EscapeAndEnterTogetherDeclineTheUpload) {
+  AskUploadThen(20000, {[] {
+                          EXPECT_EQ(ExitMenu->Focus, 1);
+                          headless::TapKey(kScanEnter);
+                          headless::TapKey(kScanEscape);
+                          return true;
+                        },
+                        [] {
+                          EXPECT_EQ(AppState, StateRecords);
+                          EXPECT_TRUE(RecordsMenu->Open);
+                          EXPECT_EQ(Records[0].Score, 20000);
+                          return true;
+                        }});
 }
 
 TEST_F(RecordEntryTest, YesSendsTheResultAndTheRecordsPanelOpens) {

@@ -1,4 +1,5 @@
 // Keyboard and mouse as the game's queries see them.
+#include "core/input_state.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -54,16 +55,26 @@ TEST_F(InputTest, AnInjectedKeyIsReadAsTheKeyboardsAndNothingBeforeTheEngineOpen
   });
 }
 
+// A click waits for the query that takes it for a few run phases, so that keys pressed together
+// are each read in turn, and then expires unasked.
 TEST_F(InputTest, ATapBetweenTwoPassesIsNotLostButExpiresUnasked) {
   OpenEngine();
   headless::TapKey(kSpace);
   RunPhase([] {
     EXPECT_EQ(iKeyDown(kSpace), 0);
     EXPECT_NE(iKeyClick(kSpace), 0);
+    EXPECT_EQ(iKeyClick(kSpace), 0);
   });
-  headless::TapKey(kSpace);
-  RunPhase([] {});  // nobody asks
-  RunPhase([] { EXPECT_EQ(iKeyClick(kSpace), 0); });
+  for (const int unasked : {engine::InputState::kKeyClickPhases - 1,
+                            static_cast<int>(engine::InputState::kKeyClickPhases)}) {
+    headless::TapKey(kSpace);
+    for (int phase = 0; phase < unasked; ++phase)
+      RunPhase([] {});
+    RunPhase([unasked] {
+      EXPECT_EQ(iKeyClick(kSpace) != 0, unasked < engine::InputState::kKeyClickPhases)
+          << unasked << " run phases unasked";
+    });
+  }
 }
 
 TEST_F(InputTest, MouseIsAFractionOfTheVirtualScreen) {
