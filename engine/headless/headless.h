@@ -32,9 +32,13 @@ void SetPassHook(std::function<void(uint64_t pass)> hook);
 // Called whenever the program would wait: by GetMessageA while the queue is empty, up to 1000
 // times per call, and by i3ImpactIsActive while the engine's window is minimised or hidden, up to
 // 1000 times between two engine passes (each call also moves the clock on by the automatic
-// advance). When nothing has happened by then, or there is no hook, the test fails: GetMessageA
-// returns -1, and the inactive engine stops rendering, instead of hanging.
+// advance). When nothing has happened by then, or there is no hook, that is reported as misuse:
+// GetMessageA returns -1, and the inactive engine stops rendering, instead of hanging.
 void SetIdleHook(std::function<void()> hook);
+// Where misuse of the backend (a wait that nothing would end) is reported, one sentence each: a
+// test framework connects its failures here. Unset, it is one line on standard error. Reset
+// keeps it.
+void SetMisuseReport(std::function<void(const std::string& what)> report);
 // The next GetMessageA returns -1.
 void FailNextGetMessage();
 // The next i3ImpactOpen (or i3ImpactSettings) fails.

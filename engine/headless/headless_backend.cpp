@@ -1,5 +1,4 @@
 // The backend the tests link: it keeps track of what the engine gives it and draws nothing.
-#include <gtest/gtest.h>
 
 #include <utility>
 
@@ -90,7 +89,7 @@ class HeadlessBackend : public engine::Backend {
       hook();
       return;
     }
-    ADD_FAILURE() << "The engine's window stays inactive and nothing brings it back";
+    ReportMisuse("The engine's window stays inactive and nothing brings it back");
     i3ImpactIsRenderingSet(0);
   }
 

@@ -70,6 +70,8 @@ struct State {
 };
 
 State& Headless();
+// Hands misuse of the backend to the report the tests connected, or standard error.
+void ReportMisuse(const std::string& what);
 
 // The live window behind a handle, or null for an unknown or destroyed one.
 PlatformWindow* LiveWindow(HWND window);

@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <gtest/gtest.h>
-
 #include "engine/platform.h"
 #include "headless/headless_state.h"
 
@@ -159,7 +157,7 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
       return msg->message == WM_QUIT ? 0 : 1;
     }
     if (!state.idleHook || idle == headless::kIdleCallsBeforeFailing) {
-      ADD_FAILURE() << "GetMessageA would wait for ever: no message arrived";
+      headless::ReportMisuse("GetMessageA would wait for ever: no message arrived");
       return -1;
     }
     state.idleHook();

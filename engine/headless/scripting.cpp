@@ -1,5 +1,7 @@
 // How a test sets the stage and plays the user.
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "core/clock.h"
@@ -22,6 +24,27 @@ int64_t Nanoseconds(double seconds) {
 State& Headless() {
   static State state;
   return state;
+}
+
+namespace {
+
+std::function<void(const std::string&)>& MisuseReport() {
+  static std::function<void(const std::string&)> report;
+  return report;
+}
+
+}  // namespace
+
+void SetMisuseReport(std::function<void(const std::string& what)> report) {
+  MisuseReport() = std::move(report);
+}
+
+void ReportMisuse(const std::string& what) {
+  if (MisuseReport()) {
+    MisuseReport()(what);
+  } else {
+    std::fprintf(stderr, "headless engine: %s\n", what.c_str());
+  }
 }
 
 void Reset() {

@@ -1,4 +1,6 @@
 // The simulated Windows calls behave as the program expects of the real ones.
+#include <gtest/gtest-spi.h>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -97,6 +99,12 @@ TEST_F(PlatformTest, GetMessageWaitsThroughTheIdleHookOrFails) {
 
   headless::FailNextGetMessage();
   EXPECT_EQ(GetMessageA(&msg, window, 0, 0), -1);
+
+  // A wait that nothing would end is reported through the misuse report, which the tests
+  // connect to a failure of the test that caused it.
+  headless::SetIdleHook(nullptr);
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(GetMessageA(&msg, window, 0, 0), -1),
+                          "GetMessageA would wait for ever");
 }
 
 TEST_F(PlatformTest, DefaultProcessingMinimisesAndCloses) {
