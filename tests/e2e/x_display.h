@@ -26,7 +26,8 @@ struct Rgb {
 // screen, focus and activation are the window manager's business on an X desktop.
 class XServer {
  public:
-  explicit XServer(const std::filesystem::path& folder);
+  explicit XServer(const std::filesystem::path& folder, int width = kScreenWidth,
+                   int height = kScreenHeight);
 
   // Empty when the server or the window manager did not start.
   const std::string& Display() const { return display_; }
