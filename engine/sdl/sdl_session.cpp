@@ -33,6 +33,17 @@ class Session {
       videoFailure_ = SDL_GetError();
       return;
     }
+    // With no desktop to reach, SDL falls back to drawing off screen, where the game would run
+    // on unseen; only someone who asks for that by name gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && std::strcmp(driver, "offscreen") == 0 &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      video_ = false;
+      videoFailure_ = "neither an X11 nor a Wayland desktop could be reached";
+      return;
+    }
     // On X11 a software-drawn window goes to the display as it is (shared memory), not through a
     // second, GPU-emulating renderer. Wayland gives a window no pixels of its own: there SDL
     // must show them through a renderer, or the window has nothing to draw on at all. SDL reads

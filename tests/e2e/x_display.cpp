@@ -71,6 +71,10 @@ bool Screenshot::Take(const std::string& display, const std::filesystem::path& f
                   kStepTimeout)) {
     return false;
   }
+  return Load(file);
+}
+
+bool Screenshot::Load(const std::filesystem::path& file) {
   surface_.reset(IMG_Load(file.c_str()));
   if (surface_) {
     surface_.reset(SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_RGBA32, 0));

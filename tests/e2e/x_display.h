@@ -43,6 +43,10 @@ class XServer {
 class Screenshot {
  public:
   bool Take(const std::string& display, const std::filesystem::path& file);
+  // Reads a picture taken some other way.
+  bool Load(const std::filesystem::path& file);
+  int Width() const { return surface_ ? surface_->w : 0; }
+  int Height() const { return surface_ ? surface_->h : 0; }
 
   Rgb At(int x, int y) const {
     const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
