@@ -3,10 +3,11 @@
 // "nobody"), with its own runtime folder. Pictures come from grim, keys from a virtual keyboard
 // (wtype); the window is closed through the compositor.
 //
-// What a headless compositor cannot show: a real GPU, a display's scale (the output is 1:1), and
-// pointer motion (it has no pointer device; a virtual one made for each move comes and goes
-// before a client binds it), so the pointer's fallback to relative motion where the compositor
-// refuses to move it is proved by the pointer's own tests, not here.
+// What this run does not show: a real GPU (the window's pixels go through Mesa's software
+// rasteriser), a display of high density (the output is 1:1), and the pointer. The headless
+// compositor has no pointer device; wlroots' example virtual pointer makes one for each move and
+// drops it at once, and the paddle did not follow such moves. The fallback to relative motion
+// where the compositor refuses to move the pointer is proved by the pointer's own tests instead.
 #include <SDL_image.h>
 #include <pwd.h>
 #include <stdlib.h>
