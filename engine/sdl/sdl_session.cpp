@@ -48,8 +48,7 @@ class Session {
     // second, GPU-emulating renderer. Wayland gives a window no pixels of its own: there SDL
     // must show them through a renderer, or the window has nothing to draw on at all. SDL reads
     // this when it first makes a window's surface, so it can wait until the driver is known.
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver && std::strcmp(driver, "x11") == 0) {
+    if (driver && std::strcmp(driver, "x11") == 0) {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     EndAtOnceOnLostDisplay();
