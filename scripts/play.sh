@@ -15,7 +15,9 @@ if [ ! -f "$root/build/CMakeCache.txt" ]; then
     exit 1
   fi
 fi
-if ! ninja -C "$root/build" -n quasarball 2>/dev/null | grep -q 'no work to do'; then
+if [ -x "$root/build/quasarball" ]; then
+  echo "play: bringing the build up to date"
+else
   echo "play: building the game and its data (the first time takes a few minutes)"
 fi
 if ! cmake --build "$root/build" --target quasarball >"$log" 2>&1; then
