@@ -112,7 +112,8 @@ changing_pixels() {
   import -window "$1" "$work/a.png"
   sleep 0.1
   import -window "$1" "$work/b.png"
-  compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
+  # Large counts come in exponent notation.
+  compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ printf "%d\n", $1 }' || true
 }
 
 if [ -x "$build/quasarball" ]; then
