@@ -232,17 +232,21 @@ void SdlBackend::DrawFrame(const Frame& frame) {
     frames_->SetTarget(screen_->Surface());
     const Damage& damage = frames_->DrawChanges(frame);
     SDL_RenderFlush(renderer_.get());
+    bool shown = true;
     if (damage.full || !presentedValid_) {
-      screen_->ShowAll(sdlWindow_);
+      shown = screen_->ShowAll(sdlWindow_);
       pacer_.NotePresent(ClockSeconds());
     } else if (!damage.rects.empty()) {
-      screen_->Show(sdlWindow_, damage.rects);
+      shown = screen_->Show(sdlWindow_, damage.rects);
       pacer_.NotePresent(ClockSeconds());
     }
-  } else {
-    frames_->Draw(frame);
-    Present();
+    presented_ = frame;
+    // A window that could not take the picture gets all of it next time.
+    presentedValid_ = shown;
+    return;
   }
+  frames_->Draw(frame);
+  Present();
   presented_ = frame;
   presentedValid_ = true;
 }
