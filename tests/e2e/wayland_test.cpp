@@ -92,9 +92,10 @@ class WaylandTest : public ::testing::Test {
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     const auto ready = folder.Path() / "ready";
-    std::ofstream(folder.Path() / "sway.conf") << "xwayland disable\n"
-                                               << "output HEADLESS-1 resolution 1280x720\n"
-                                               << "exec touch " << ready.string() << "\n";
+    std::ofstream(folder.Path() / "sway.conf")
+        << "xwayland disable\n"
+        << "output HEADLESS-1 resolution 1280x720 scale " << OutputScale() << "\n"
+        << "exec touch " << ready.string() << "\n";
     // The game as a player has it: the program with its data and sound beside it.
     const std::filesystem::path built = QB_BUILD_ROOT;
     std::filesystem::create_directories(folder.Path() / "game");
@@ -134,6 +135,34 @@ class WaylandTest : public ::testing::Test {
       game->Stop();
     if (compositor)
       compositor->Stop();
+  }
+
+  // Physical pixels per pixel a client sees.
+  virtual int OutputScale() const { return 1; }
+
+  void StartGame(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> environment = session;
+    environment.insert(environment.end(),
+                       {"HOME=" + (folder.Path() / "game").string(), "SDL_VIDEODRIVER=wayland",
+                        "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    game = ChildProcess::Start(
+        folder.AsUser(environment, {(folder.Path() / "game/quasarball").string()}));
+  }
+
+  // Waits until the start-up light has faded in on the menu: the output is lit, and far from
+  // `empty`, the output before the game.
+  bool MenuShown(const Screenshot& empty, const std::string& name, Screenshot& menu) {
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
+    while (game && std::chrono::steady_clock::now() < deadline) {
+      if (game->Wait(Milliseconds(250)) || !Shot(name, menu)) {
+        return false;
+      }
+      if (Brightness(menu) > 120 && Change(empty, menu) > 25) {
+        return true;
+      }
+    }
+    return false;
   }
 
   bool Client(const std::vector<std::string>& argv) {
@@ -187,24 +216,12 @@ class WaylandTest : public ::testing::Test {
 // The game opens its window there, shows the menu, starts a level from the keyboard, and ends
 // with status 0 when the compositor closes its window.
 TEST_F(WaylandTest, TheGameShowsItsMenuStartsALevelAndClosesCleanly) {
-  std::vector<std::string> environment = session;
-  environment.insert(environment.end(),
-                     {"HOME=" + (folder.Path() / "game").string(), "SDL_VIDEODRIVER=wayland",
-                      "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-  game = ChildProcess::Start(
-      folder.AsUser(environment, {(folder.Path() / "game/quasarball").string()}));
+  Screenshot empty;
+  ASSERT_TRUE(Shot("wayland-empty", empty));
+  StartGame();
   ASSERT_TRUE(game);
-
-  // The menu is lit once the start-up light has faded in.
   Screenshot menu;
-  bool lit = false;
-  const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-  while (!lit && std::chrono::steady_clock::now() < deadline) {
-    ASSERT_FALSE(game->Wait(Milliseconds(250))) << "the game ended";
-    ASSERT_TRUE(Shot("wayland-menu", menu));
-    lit = Brightness(menu) > 120;
-  }
-  ASSERT_TRUE(lit) << "the menu never showed";
+  ASSERT_TRUE(MenuShown(empty, "wayland-menu", menu)) << "the menu never showed";
   EXPECT_TRUE(game->Maps("libwayland-client")) << "not SDL's Wayland driver";
   std::this_thread::sleep_for(seconds(6));  // the buttons fade in and take keys
   ASSERT_TRUE(Shot("wayland-menu", menu));
@@ -223,6 +240,47 @@ TEST_F(WaylandTest, TheGameShowsItsMenuStartsALevelAndClosesCleanly) {
 
   ASSERT_TRUE(Client({"swaymsg", "kill"}));
   EXPECT_EQ(game->Wait(kStartTimeout), 0);
+}
+
+// An output of twice the density: the OpenGL renderer draws at the output's own pixels, not at
+// the window's size for the compositor to double. A doubled picture has every pixel twice over
+// side by side; one drawn at the density has far fewer such pairs. (The software renderer's
+// window has the window's size in SDL 2.26, and is doubled.)
+class WaylandTwiceTheDensityTest : public WaylandTest {
+ protected:
+  int OutputScale() const override { return 2; }
+};
+
+TEST_F(WaylandTwiceTheDensityTest, TheOpenGLRendererDrawsAtTheOutputsPixels) {
+  Screenshot empty;
+  ASSERT_TRUE(Shot("wayland-empty-twice-the-density", empty));
+  StartGame({"SDL_RENDER_DRIVER=opengl"});
+  ASSERT_TRUE(game);
+  Screenshot menu;
+  ASSERT_TRUE(MenuShown(empty, "wayland-menu-twice-the-density", menu)) << "the menu never showed";
+  EXPECT_TRUE(game->Maps("/dri/")) << "not the OpenGL renderer";
+  // The first frames may come before the window has heard of the output's scale.
+  std::this_thread::sleep_for(seconds(6));
+  ASSERT_TRUE(Shot("wayland-menu-twice-the-density", menu));
+  // The screen is fitted into the window (tiled over the whole output, wider than the screen's
+  // shape), with a bar on its left.
+  double bar = 0;
+  for (int y = 100; y < 600; y += 10) {
+    for (int x = 10; x < 150; x += 10) {
+      const Rgb c = menu.At(x, y);
+      bar += c.r + c.g + c.b;
+    }
+  }
+  EXPECT_LT(bar / (50 * 14), 10) << "no bar left of the screen";
+  int pairs = 0, doubled = 0;
+  for (int y = menu.Height() / 4; y < menu.Height() * 3 / 4; ++y) {
+    for (int x = menu.Width() / 4; x < menu.Width() * 3 / 4; x += 2) {
+      const Rgb a = menu.At(x, y), b = menu.At(x + 1, y);
+      doubled += a.r == b.r && a.g == b.g && a.b == b.b;
+      ++pairs;
+    }
+  }
+  EXPECT_LT(doubled, pairs * 7 / 10) << doubled << " of " << pairs << " pixel pairs doubled";
 }
 
 // Without any display the game does not end silently: it says why on standard error.
