@@ -3,8 +3,9 @@
 // "nobody"), with its own runtime folder. Pictures come from grim, keys from a virtual keyboard
 // (wtype); the window is closed through the compositor.
 //
-// What this run does not show: a real GPU (the window's pixels go through Mesa's software
-// rasteriser), a display of high density (the output is 1:1), and the pointer. The headless
+// What these runs do not show: a real GPU (the window's pixels go through Mesa's software
+// rasteriser), a real display (an output of twice the density is shown, not a panel), and the
+// pointer. The headless
 // compositor has no pointer device; wlroots' example virtual pointer makes one for each move and
 // drops it at once, and the paddle did not follow such moves. The fallback to relative motion
 // where the compositor refuses to move the pointer is proved by the pointer's own tests instead.
