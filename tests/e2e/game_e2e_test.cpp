@@ -235,6 +235,24 @@ class GameTest : public ::testing::Test {
     return shot.Take(x.Display(), std::filesystem::path(E2E_OUTPUT_DIR) / (name + suffix + ".png"));
   }
 
+  // Keeps a picture once a rectangle of the game's screen has stopped changing: a page fades in
+  // over a number of frames, which take longer on a loaded machine and with an emulated GPU.
+  bool KeepSettled(const std::string& name, Screenshot& shot, Origin origin, int left, int top,
+                   int width, int height) {
+    Screenshot before;
+    if (!Keep(name, before))
+      return false;
+    for (int look = 0; look < 20; ++look) {
+      std::this_thread::sleep_for(Milliseconds(300));
+      if (!Keep(name, shot))
+        return false;
+      if (Change(before, shot, origin, left, top, width, height) < 2)
+        return true;
+      before = std::move(shot);
+    }
+    return true;
+  }
+
   // The mean x of the bright pixels of the paddle's upper half and the ball on it.
   static std::optional<double> PaddleX(const Screenshot& shot, Origin origin) {
     double sum = 0;
@@ -727,10 +745,11 @@ TEST_P(GameOnRendererTest, TheHelpPagesTurnAndTheRecordsPanelOpens) {
   ASSERT_TRUE(origin.has_value());
   ASSERT_TRUE(Key("Right"));  // the focus moves to the next-page button
   std::vector<Screenshot> pages(7);
-  ASSERT_TRUE(Keep("panel-help-1", pages[0]));
+  ASSERT_TRUE(KeepSettled("panel-help-1", pages[0], *origin, 410, 215, 310, 230));
   for (int page = 1; page < 7; ++page) {
     ASSERT_TRUE(Key("Right"));
-    ASSERT_TRUE(Keep("panel-help-" + std::to_string(page % 6 + 1), pages[page]));
+    ASSERT_TRUE(KeepSettled("panel-help-" + std::to_string(page % 6 + 1), pages[page], *origin, 410,
+                            215, 310, 230));
     EXPECT_GT(Change(pages[page - 1], pages[page], *origin, 410, 215, 310, 230), 8)
         << "page " << page + 1 << " looks like the one before";
   }
