@@ -5,24 +5,40 @@
 # the X server while each sits in its main menu and while each is in play with the ball held on
 # the paddle (the game over its scrolling background), and each program's peak memory.
 #
-#   bench/desktop_measurements.sh BUILD_FOLDER [SECONDS]
+# With a WIDTHxHEIGHT, the game's window is made that size once it appears (the screen scaled into
+# it), on an X screen large enough for it; SDL_RENDER_DRIVER chooses the game's renderer as usual.
+#
+#   bench/desktop_measurements.sh BUILD_FOLDER [SECONDS [WIDTHxHEIGHT]]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=${2:-20}
+size=${3:-}
+screen=1280x720
+if [ -n "$size" ]; then
+  screen="$(( ${size%x*} > 1280 ? ${size%x*} : 1280 ))x$(( ${size#*x} + 100 > 720 ? ${size#*x} + 100 : 720 ))"
+fi
 work=$(mktemp -d)
 pids=()
+# The game remembers the size its window was left at; the player's own is put back at the end.
+saved_size="$build/data/window.dat"
+[ -f "$saved_size" ] && cp -p "$saved_size" "$work/window.dat"
 # The programs end before the window manager and the X server they draw on.
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     kill "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
   done
+  if [ -f "$work/window.dat" ]; then
+    cp -p "$work/window.dat" "$saved_size"
+  else
+    rm -f "$saved_size"
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 exec 5> >(cat > "$work/display")
-Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp -noreset 2>/dev/null &
+Xvfb -displayfd 5 -screen 0 "${screen}x24" -nolisten tcp -noreset 2>/dev/null &
 xserver=$!
 pids+=($xserver)
 for _ in $(seq 100); do grep -q . "$work/display" 2>/dev/null && break; sleep 0.1; done
@@ -96,7 +112,8 @@ changing_pixels() {
   import -window "$1" "$work/a.png"
   sleep 0.1
   import -window "$1" "$work/b.png"
-  compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
+  # Large counts come in exponent notation.
+  compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ printf "%d\n", $1 }' || true
 }
 
 if [ -x "$build/quasarball" ]; then
@@ -108,6 +125,9 @@ if [ -x "$build/quasarball" ]; then
     game=$!
     pids+=($game)
     window=$(find_window Quasarball)
+    if [ -n "$size" ]; then
+      xdotool windowsize --sync "$window" "${size%x*}" "${size#*x}"
+    fi
     if [ "$attempt" = 1 ]; then
       echo "quasarball             start to window shown: $(( ($(date +%s%N) - start) / 1000000 )) ms"
       # The menu's light fades in and its buttons slide in over the first seconds.

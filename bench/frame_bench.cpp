@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -206,6 +207,29 @@ Frame PlayFrame(int step) {
   return frame;
 }
 
+// The pictures and the font every frame here draws; false when the font could not be loaded.
+bool LoadPictures(engine::sdl::FrameRenderer& frames) {
+  frames.UploadTexture(kBackground, Picture(800, 600, 255, 1));
+  frames.UploadTexture(kNebula, Picture(800, 600, 90, 2));
+  frames.UploadTexture(kBlock, Picture(34, 14, 230, 3));
+  frames.UploadTexture(kDebris, Picture(16, 15, 200, 4));
+  frames.UploadTexture(kSpark, Picture(16, 16, 255, 5));
+  frames.UploadTexture(kOverlay, Picture(800, 600, 120, 6));
+  frames.UploadTexture(kCursor, Picture(32, 256, 200, 7));
+  frames.UploadTexture(kTitle, Picture(320, 60, 180, 8));
+  frames.UploadTexture(kButton, Picture(282, 34, 220, 9));
+  frames.UploadTexture(kSmallButton, Picture(108, 56, 220, 10));
+  frames.UploadTexture(kGlow, Picture(300, 50, 160, 11));
+  frames.UploadTexture(kMenuPicture, Picture(110, 110, 200, 12));
+  frames.UploadTexture(kPaddle, Picture(138, 32, 230, 13));
+  frames.UploadTexture(kBall, Picture(20, 20, 230, 14));
+  frames.UploadTexture(kHud, Picture(800, 28, 230, 15));
+  std::ifstream in(kFontPath, std::ios::binary);
+  const std::vector<uint8_t> font{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+  return frames.LoadFont(kFont, font);
+}
+
 class SoftwareScreen {
  public:
   // With `pixman` false, SDL's software renderer draws every picture itself.
@@ -215,25 +239,7 @@ class SoftwareScreen {
         renderer_(SDL_CreateSoftwareRenderer(surface_.get())),
         frames_(renderer_.get()) {
     frames_.SetTarget(pixman ? surface_.get() : nullptr);
-    frames_.UploadTexture(kBackground, Picture(800, 600, 255, 1));
-    frames_.UploadTexture(kNebula, Picture(800, 600, 90, 2));
-    frames_.UploadTexture(kBlock, Picture(34, 14, 230, 3));
-    frames_.UploadTexture(kDebris, Picture(16, 15, 200, 4));
-    frames_.UploadTexture(kSpark, Picture(16, 16, 255, 5));
-    frames_.UploadTexture(kOverlay, Picture(800, 600, 120, 6));
-    frames_.UploadTexture(kCursor, Picture(32, 256, 200, 7));
-    frames_.UploadTexture(kTitle, Picture(320, 60, 180, 8));
-    frames_.UploadTexture(kButton, Picture(282, 34, 220, 9));
-    frames_.UploadTexture(kSmallButton, Picture(108, 56, 220, 10));
-    frames_.UploadTexture(kGlow, Picture(300, 50, 160, 11));
-    frames_.UploadTexture(kMenuPicture, Picture(110, 110, 200, 12));
-    frames_.UploadTexture(kPaddle, Picture(138, 32, 230, 13));
-    frames_.UploadTexture(kBall, Picture(20, 20, 230, 14));
-    frames_.UploadTexture(kHud, Picture(800, 28, 230, 15));
-    std::ifstream in(kFontPath, std::ios::binary);
-    const std::vector<uint8_t> font{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    fontLoaded_ = frames_.LoadFont(kFont, font);
+    fontLoaded_ = LoadPictures(frames_);
   }
 
   bool Ready() const { return renderer_ && fontLoaded_; }
@@ -339,6 +345,105 @@ void BM_PlayFrameScrollingSoftware(benchmark::State& state) {
   DrawRun(state, PlayFrame);
 }
 BENCHMARK(BM_PlayFrameScrollingSoftware)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The accelerated renderer, as a player with a GPU has it: SDL's OpenGL renderer on a hidden
+// window of the given width (and the screen's shape), the screen scaled to it, every frame drawn
+// whole. Needs a display; under Xvfb OpenGL is Mesa's software rasteriser, so this measures the
+// CPU that one costs, not a GPU.
+class AcceleratedScreen {
+ public:
+  explicit AcceleratedScreen(int width) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    window_.reset(SDL_CreateWindow("frame_bench", 0, 0, width, width * 3 / 4, SDL_WINDOW_HIDDEN));
+    if (window_) {
+      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    }
+    if (renderer_) {
+      SDL_RenderSetLogicalSize(renderer_.get(), engine::kScreenWidth, engine::kScreenHeight);
+      frames_ = std::make_unique<engine::sdl::FrameRenderer>(renderer_.get());
+      fontLoaded_ = LoadPictures(*frames_);
+    }
+  }
+  ~AcceleratedScreen() {
+    frames_.reset();
+    renderer_.reset();
+    window_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  AcceleratedScreen(const AcceleratedScreen&) = delete;
+  AcceleratedScreen& operator=(const AcceleratedScreen&) = delete;
+
+  bool Ready() const { return frames_ && fontLoaded_; }
+
+  // Reading a pixel back waits until the frame has been drawn.
+  void Draw(const Frame& frame) {
+    frames_->Draw(frame);
+    Uint32 pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer_.get(), &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    SDL_RenderPresent(renderer_.get());
+  }
+
+ private:
+  engine::sdl::WindowPtr window_;
+  engine::sdl::RendererPtr renderer_;
+  std::unique_ptr<engine::sdl::FrameRenderer> frames_;
+  bool fontLoaded_ = false;
+};
+
+// Argument: the window's width (800: the screen at its own size; 1920: scaled to 1920 x 1440).
+// Timed by the clock: Mesa's rasteriser draws on threads of its own.
+void AcceleratedRun(benchmark::State& state, Frame (*make)(int step)) {
+  AcceleratedScreen screen(static_cast<int>(state.range(0)));
+  if (!screen.Ready()) {
+    state.SkipWithError("no display or no OpenGL renderer");
+    return;
+  }
+  constexpr int kSteps = 240;
+  std::vector<Frame> frames;
+  for (int step = 0; step < kSteps; ++step) {
+    frames.push_back(make(step));
+  }
+  screen.Draw(frames[0]);
+  size_t next = 0;
+  for (auto _ : state) {
+    screen.Draw(frames[next]);
+    next = (next + 1) % frames.size();
+  }
+}
+
+void BM_BusyFrameAccelerated(benchmark::State& state) {
+  AcceleratedRun(state, [](int) { return BusyFrame(); });
+}
+BENCHMARK(BM_BusyFrameAccelerated)
+    ->ArgName("width")
+    ->Arg(800)
+    ->Arg(1920)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_IdleMenuFrameAccelerated(benchmark::State& state) {
+  AcceleratedRun(state, MenuFrame);
+}
+BENCHMARK(BM_IdleMenuFrameAccelerated)
+    ->ArgName("width")
+    ->Arg(800)
+    ->Arg(1920)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PlayFrameScrollingAccelerated(benchmark::State& state) {
+  AcceleratedRun(state, PlayFrame);
+}
+BENCHMARK(BM_PlayFrameScrollingAccelerated)
+    ->ArgName("width")
+    ->Arg(800)
+    ->Arg(1920)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_UnchangedFrameRecognised(benchmark::State& state) {
   const Frame presented = BusyFrame();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's pictures from the real game on a virtual display: the main menu, the
-# options, the records panel and a level in play, and the sixteen bonus capsules from the game's
-# own pack. The game runs as installed (cmake --install into a staging folder) for a player with
+# Takes the README's pictures from the real game on a virtual display: the main menu, the menu in
+# a resized window, the options, the records panel and a level in play, and the sixteen bonus
+# capsules from the game's own pack. The game runs as installed (cmake --install into a staging folder) for a player with
 # an empty home, so the pictures show the defaults and no saved file of the build is touched.
 #
 #   scripts/screenshots.sh [BUILD_FOLDER] [DISPLAY_NUMBER]    (build/ and 101 unless given)
@@ -48,6 +48,16 @@ key() {
 }
 
 shot main-menu
+# The window made wider and lower than the screen's shape: the screen scaled into it, barred. The
+# pointer waits off the window meanwhile, so that no button under it takes the focus.
+eval "$(xdotool getmouselocation --shell)"
+xdotool mousemove --sync 0 0
+xdotool windowsize --sync "$window" 1000 560
+sleep 1
+shot resized-window
+xdotool windowsize --sync "$window" 800 600
+sleep 1
+xdotool mousemove --sync "$X" "$Y"
 key Down Return  # OPTIONS
 sleep 1
 shot options

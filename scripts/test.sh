@@ -4,7 +4,7 @@
 # ThreadSanitizer, then a short run of every fuzz target. Warnings are errors here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" "$root/scripts/play-packages.txt" "$root/scripts/debian-packages.txt"
 jobs=$(nproc)
 
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_WERROR=ON

@@ -55,7 +55,10 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
       PostWindowMessage(window, WM_PAINT, 0, 0);
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      TheBackend().ForgetPresentedFrame();
+      TheBackend().NoteResized();
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      TheBackend().NoteMoved();
       break;
     default:
       break;
@@ -98,8 +101,8 @@ int ButtonOf(Uint8 sdlButton) {
   }
 }
 
-// The renderer has already brought mouse positions into the virtual screen (through the
-// letterbox); only our own pointer, in relative mode, needs placing.
+// Mouse positions go into the virtual screen through the scaling and the bars; our own pointer,
+// in relative mode, is placed from its motion.
 void OnMouseMotion(const SDL_MouseMotionEvent& event) {
   PointerControl& pointer = SystemPointer();
   if (pointer.OwnPointer()) {
@@ -109,7 +112,8 @@ void OnMouseMotion(const SDL_MouseMotionEvent& event) {
     }
     return;
   }
-  FeedMouseMove(static_cast<float>(event.x), static_cast<float>(event.y));
+  const SDL_FPoint screen = TheBackend().EventToScreen(event.x, event.y);
+  FeedMouseMove(screen.x, screen.y);
 }
 
 // Another program destroyed the window: for the program, that is the window closing.
@@ -148,7 +152,8 @@ void OnEvent(const SDL_Event& event) {
         break;
       }
       if (!SystemPointer().OwnPointer()) {
-        FeedMouseMove(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+        const SDL_FPoint screen = TheBackend().EventToScreen(event.button.x, event.button.y);
+        FeedMouseMove(screen.x, screen.y);
       }
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         FeedMouseButtonDown(button);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sdl/message_queue.h"
+#include "sdl/open_failure.h"
 #include "sdl/platform_window.h"
 #include "sdl/registered_hot_keys.h"
 #include "sdl/sdl_backend.h"
@@ -106,7 +107,12 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
 
 HWND CreateWindowExA(uint32_t, const char* className, const char* title, uint32_t style, int32_t x,
                      int32_t y, int32_t width, int32_t height, HWND, void*, HINSTANCE, void*) {
-  if (!className || !engine::sdl::VideoReady()) {
+  if (!className) {
+    return nullptr;
+  }
+  if (!engine::sdl::VideoReady()) {
+    engine::sdl::ReportOpenFailure(
+        title ? title : "", "no display to open a window on: " + engine::sdl::VideoFailure());
     return nullptr;
   }
   const auto& classes = engine::sdl::Classes();
@@ -118,13 +124,17 @@ HWND CreateWindowExA(uint32_t, const char* className, const char* title, uint32_
   const bool captioned = (style & WS_CAPTION) == WS_CAPTION;
   const int caption = captioned ? engine::sdl::kCaptionHeight : 0;
   const int clientHeight = std::max(1, height - caption);
-  Uint32 flags = SDL_WINDOW_HIDDEN;
+  // A display of high density gets a window of as many pixels as it shows, where the renderer
+  // can draw them.
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (!captioned) {
     flags |= SDL_WINDOW_BORDERLESS;
   }
   SDL_Window* sdl =
       SDL_CreateWindow(title ? title : "", x, y + caption, std::max(1, width), clientHeight, flags);
   if (!sdl) {
+    engine::sdl::ReportOpenFailure(title ? title : "",
+                                   std::string("cannot open a window: ") + SDL_GetError());
     return nullptr;
   }
   auto window = std::make_unique<PlatformWindow>();

@@ -1,5 +1,6 @@
 #include "sdl/sdl_backend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +12,11 @@
 #endif
 
 #include "core/clock.h"
+#include "core/window_size.h"
+#include "engine/engine.h"
 #include "sdl/event_pump.h"
 #include "sdl/frame_compare.h"
+#include "sdl/open_failure.h"
 #include "sdl/platform_window.h"
 #include "sdl/sdl_session.h"
 #include "sdl/system_pointer.h"
@@ -58,21 +62,23 @@ bool HasGpuDevice() {
 #endif
 }
 
-// The GPU with vertical sync where there is one, SDL's software renderer otherwise; a renderer
-// chosen by name through SDL's own setting is left as it is.
-RendererPtr CreateRenderer(SDL_Window* window) {
-  RendererPtr renderer;
+// The GPU's renderer with vertical sync, where there is a GPU; a renderer chosen by name through
+// SDL's own setting is taken as it is. Nothing for the software path.
+RendererPtr CreateGpuRenderer(SDL_Window* window) {
+  const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
   // Without a GPU device (a virtual display, a machine without graphics) OpenGL could only be
   // emulated, and setting that up costs more start-up time and memory than the whole game.
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || HasGpuDevice()) {
-    renderer.reset(
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!named && !HasGpuDevice()) {
+    return nullptr;
   }
-  if (renderer && (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || !RasterisesOnTheCpu(renderer.get()))) {
-    return renderer;
+  RendererPtr renderer(
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  SDL_RendererInfo info{};
+  if (renderer && (SDL_GetRendererInfo(renderer.get(), &info) != 0 ||
+                   (info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
+                   (!named && RasterisesOnTheCpu(renderer.get())))) {
+    renderer.reset();
   }
-  renderer.reset();
-  renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
   return renderer;
 }
 
@@ -96,22 +102,29 @@ bool SdlBackend::Open(HWND window) {
   // keep them in the heap, where the process's size only grows.
   mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 #endif
-  renderer_ = CreateRenderer(sdl);
-  if (!renderer_) {
-    return false;
+  renderer_ = CreateGpuRenderer(sdl);
+  bool vsync = false;
+  if (renderer_) {
+    // The renderer scales and bars the screen in the window, and maps mouse events through that.
+    SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
+    SDL_RendererInfo info{};
+    vsync = SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+            (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  } else {
+    screen_ = std::make_unique<SoftwareScreen>();
+    if (screen_->Surface()) {
+      renderer_.reset(SDL_CreateSoftwareRenderer(screen_->Surface()));
+    }
+    if (!renderer_ || !SDL_GetWindowSurface(sdl)) {
+      ReportOpenFailure(live->title, std::string("cannot draw in the window: ") + SDL_GetError());
+      renderer_.reset();
+      screen_.reset();
+      return false;
+    }
   }
-  // Mouse events arrive in virtual-screen pixels from here on: the renderer maps them through
-  // the scaling and the letterbox.
-  SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer_.get(), &info);
-  // SDL's software renderer reports vertical sync, yet it copies into the window and returns.
-  const bool vsync =
-      (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
   SDL_DisplayMode mode{};
   const bool knowsRate = SDL_GetWindowDisplayMode(sdl, &mode) == 0 && mode.refresh_rate > 0;
   pacer_.Reset(vsync, knowsRate ? 1.0 / mode.refresh_rate : 0);
-  software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   frames_ = std::make_unique<FrameRenderer>(renderer_.get());
   window_ = window;
   sdlWindow_ = sdl;
@@ -125,6 +138,13 @@ bool SdlBackend::ApplyDisplay(const DisplaySettings& settings) {
   if (!renderer_) {
     return false;
   }
+  // A new window opens where the game puts it, on the first display; it goes back to the
+  // display the last one was on, in full screen as in a window.
+  const int display = SDL_GetWindowDisplayIndex(sdlWindow_);
+  if (display_ >= 0 && display_ < SDL_GetNumVideoDisplays() && display_ != display) {
+    SDL_SetWindowPosition(sdlWindow_, SDL_WINDOWPOS_CENTERED_DISPLAY(display_),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display_));
+  }
   if (settings.fullScreen) {
     if (SDL_SetWindowFullscreen(sdlWindow_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       return false;
@@ -133,8 +153,19 @@ bool SdlBackend::ApplyDisplay(const DisplaySettings& settings) {
     if (SDL_SetWindowFullscreen(sdlWindow_, 0) != 0) {
       return false;
     }
-    SDL_SetWindowSize(sdlWindow_, kScreenWidth, kScreenHeight);
+    SDL_SetWindowResizable(sdlWindow_, SDL_TRUE);
+    SDL_SetWindowMinimumSize(sdlWindow_, kWindowSizeMin, kWindowSizeMin);
+    const WindowSize size = RememberedWindowSize();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdlWindow_, &width, &height);
+    if (width != size.width || height != size.height) {
+      SDL_SetWindowSize(sdlWindow_, size.width, size.height);
+      const int on = display_ >= 0 ? display_ : std::max(display, 0);
+      SDL_SetWindowPosition(sdlWindow_, SDL_WINDOWPOS_CENTERED_DISPLAY(on),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(on));
+    }
   }
+  fullScreen_ = settings.fullScreen;
   // In full screen the system's own Alt+Tab and Alt+F4 reach the program, which swallows them
   // with its hot keys.
   SDL_SetWindowKeyboardGrab(sdlWindow_, settings.fullScreen ? SDL_TRUE : SDL_FALSE);
@@ -152,6 +183,7 @@ void SdlBackend::Close() {
   }
   frames_.reset();
   renderer_.reset();
+  screen_.reset();
   window_ = nullptr;
   sdlWindow_ = nullptr;
   presentedValid_ = false;
@@ -195,41 +227,29 @@ void SdlBackend::DrawFrame(const Frame& frame) {
   if (!frames_ || (presentedValid_ && SameFrame(frame, presented_))) {
     return;
   }
-  if (DrawsInPlace()) {
-    if (!presentedValid_) {
-      frames_->Forget();
-    }
-    frames_->SetTarget(SDL_GetWindowSurface(sdlWindow_));
+  if (screen_) {
+    // The screen keeps its pixels from one frame to the next: only what changed is drawn, and
+    // only that goes to the window, unless the window lost what it showed.
+    frames_->SetTarget(screen_->Surface());
     const Damage& damage = frames_->DrawChanges(frame);
-    if (damage.full) {
-      Present();
+    SDL_RenderFlush(renderer_.get());
+    bool shown = true;
+    if (damage.full || !presentedValid_) {
+      shown = screen_->ShowAll(sdlWindow_);
+      pacer_.NotePresent(ClockSeconds());
     } else if (!damage.rects.empty()) {
-      // The software renderer draws straight into the window's surface: only the rectangles
-      // that changed go to the display.
-      SDL_RenderFlush(renderer_.get());
-      SDL_UpdateWindowSurfaceRects(sdlWindow_, damage.rects.data(),
-                                   static_cast<int>(damage.rects.size()));
+      shown = screen_->Show(sdlWindow_, damage.rects);
       pacer_.NotePresent(ClockSeconds());
     }
-  } else {
-    frames_->SetTarget(nullptr);
-    frames_->Draw(frame);
-    Present();
+    presented_ = frame;
+    // A window that could not take the picture gets all of it next time.
+    presentedValid_ = shown;
+    return;
   }
+  frames_->Draw(frame);
+  Present();
   presented_ = frame;
   presentedValid_ = true;
-}
-
-// A GPU's back buffer holds nothing defined after a present, so every frame is drawn whole there.
-// The software renderer's target is the window's own surface, which keeps its pixels; frames are
-// drawn into it in place while it maps one to one onto the virtual screen.
-bool SdlBackend::DrawsInPlace() const {
-  if (!software_) {
-    return false;
-  }
-  int width = 0, height = 0;
-  return SDL_GetRendererOutputSize(renderer_.get(), &width, &height) == 0 &&
-         width == kScreenWidth && height == kScreenHeight;
 }
 
 void SdlBackend::Wipe(uint8_t red, uint8_t green, uint8_t blue) {
@@ -238,7 +258,14 @@ void SdlBackend::Wipe(uint8_t red, uint8_t green, uint8_t blue) {
   }
   SDL_SetRenderDrawColor(renderer_.get(), red, green, blue, 255);
   SDL_RenderClear(renderer_.get());
-  Present();
+  if (screen_) {
+    SDL_RenderFlush(renderer_.get());
+    frames_->Forget();
+    screen_->ShowAll(sdlWindow_);
+    pacer_.NotePresent(ClockSeconds());
+  } else {
+    Present();
+  }
   presentedValid_ = false;
 }
 
@@ -274,9 +301,13 @@ void SdlBackend::WarpPointer(float x, float y) {
   }
   int windowX = 0, windowY = 0;
   SDL_GetWindowPosition(sdlWindow_, &windowX, &windowY);
-  int inWindowX = 0, inWindowY = 0;
-  SDL_RenderLogicalToWindow(renderer_.get(), x, y, &inWindowX, &inWindowY);
-  SystemPointer().MoveTo({windowX + inWindowX, windowY + inWindowY}, ClockSeconds());
+  SDL_Point inWindow{};
+  if (screen_) {
+    inWindow = Fit().ToWindow(x, y);
+  } else {
+    SDL_RenderLogicalToWindow(renderer_.get(), x, y, &inWindow.x, &inWindow.y);
+  }
+  SystemPointer().MoveTo({windowX + inWindow.x, windowY + inWindow.y}, ClockSeconds());
 }
 
 std::optional<SDL_FPoint> SdlBackend::DesktopToScreen(DesktopPoint point) const {
@@ -285,10 +316,55 @@ std::optional<SDL_FPoint> SdlBackend::DesktopToScreen(DesktopPoint point) const 
   }
   int windowX = 0, windowY = 0;
   SDL_GetWindowPosition(sdlWindow_, &windowX, &windowY);
+  return WindowToScreen(point.x - windowX, point.y - windowY);
+}
+
+SDL_FPoint SdlBackend::WindowToScreen(int x, int y) const {
+  if (screen_) {
+    return Fit().ToScreen(static_cast<float>(x), static_cast<float>(y));
+  }
   SDL_FPoint screen{};
-  SDL_RenderWindowToLogical(renderer_.get(), point.x - windowX, point.y - windowY, &screen.x,
-                            &screen.y);
+  SDL_RenderWindowToLogical(renderer_.get(), x, y, &screen.x, &screen.y);
   return screen;
+}
+
+SDL_FPoint SdlBackend::EventToScreen(int x, int y) const {
+  if (screen_) {
+    return Fit().ToScreen(static_cast<float>(x), static_cast<float>(y));
+  }
+  return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+// In window coordinates, which are what the pointer's are in, even where the window's surface
+// has more pixels than that.
+ScreenFit SdlBackend::Fit() const {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sdlWindow_, &width, &height);
+  return ScreenFit(width, height);
+}
+
+void SdlBackend::NoteResized() {
+  presentedValid_ = false;
+  if (!sdlWindow_ || fullScreen_) {
+    return;
+  }
+  display_ = SDL_GetWindowDisplayIndex(sdlWindow_);
+  const Uint32 flags = SDL_GetWindowFlags(sdlWindow_);
+  if ((flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED)) !=
+      0) {
+    return;
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sdlWindow_, &width, &height);
+  if (WindowSizeAllowed(width, height)) {
+    RememberedWindowSize() = {width, height};
+  }
+}
+
+void SdlBackend::NoteMoved() {
+  if (sdlWindow_) {
+    display_ = SDL_GetWindowDisplayIndex(sdlWindow_);
+  }
 }
 
 void SdlBackend::WaitForFrame(double deadline) {

@@ -11,7 +11,9 @@
 #include "sdl/frame_pacer.h"
 #include "sdl/frame_renderer.h"
 #include "sdl/pointer_control.h"
+#include "sdl/screen_fit.h"
 #include "sdl/sdl_handles.h"
+#include "sdl/software_screen.h"
 #include "sdl/sound_mixer.h"
 
 namespace engine::sdl {
@@ -45,16 +47,24 @@ class SdlBackend final : public Backend {
   void Idle() override;
   void Poll(uint64_t pass) override;
 
-  // The window has to be drawn again in full (it was uncovered or resized).
+  // The window has to be shown again in full (it was uncovered).
   void ForgetPresentedFrame() { presentedValid_ = false; }
+  // The window took a new size, or went to another place: in a window (not full screen), the
+  // size is remembered for the next window, and so is the display for both.
+  void NoteResized();
+  void NoteMoved();
   // The window is being destroyed: whatever was drawn on it goes first.
   void LoseWindow(HWND window);
   // A desktop point as a virtual-screen pixel; nothing while no window is open.
   std::optional<SDL_FPoint> DesktopToScreen(DesktopPoint point) const;
+  // A mouse event's position as a virtual-screen pixel. A renderer on the window has mapped it
+  // already; the software screen is drawn off the window, and maps it here.
+  SDL_FPoint EventToScreen(int x, int y) const;
 
  private:
   void Present();
-  bool DrawsInPlace() const;
+  SDL_FPoint WindowToScreen(int x, int y) const;
+  ScreenFit Fit() const;
 
   HWND window_ = nullptr;
   SDL_Window* sdlWindow_ = nullptr;
@@ -64,7 +74,10 @@ class SdlBackend final : public Backend {
   FramePacer pacer_;
   Frame presented_;  // the last frame presented, to skip presenting it again
   bool presentedValid_ = false;
-  bool software_ = false;  // SDL's software renderer, drawing into the window's surface
+  // The software path: SDL's software renderer draws on it, off the window.
+  std::unique_ptr<SoftwareScreen> screen_;
+  bool fullScreen_ = false;
+  int display_ = -1;  // where the last window was, until one is opened
 };
 
 SdlBackend& TheBackend();

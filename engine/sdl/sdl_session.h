@@ -3,10 +3,14 @@
 // size first), so nothing here waits for the engine to open.
 #pragma once
 
+#include <string>
+
 namespace engine::sdl {
 
 // Starts SDL's video subsystem; false when no display can be reached.
 bool VideoReady();
+// Why the video subsystem did not start; empty when it did.
+const std::string& VideoFailure();
 // Starts SDL2_ttf, which needs no display (the benchmark draws text off screen).
 bool FontsReady();
 // Opens the audio device for SDL2_mixer; false when there is none (the game then runs silent).

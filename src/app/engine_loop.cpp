@@ -9,6 +9,7 @@
 #include "menus/opt_menu.h"
 #include "persist/saved_files.h"
 #include "persist/settings.h"
+#include "persist/window_size.h"
 
 bool SuspendToTaskbar = false;
 bool EngineLive = true;
@@ -240,10 +241,12 @@ int RunProgram() {
   if (!LevelFileUsableAtStart())
     return 1;
   LoadSavedFiles();
+  LoadWindowSize();
   FillWindowParams();
   WindowParams.WindowedSelector = WindowedSelectorFor(Settings.Windowed);
   WindowParams.BossKey = Settings.BossKey;
   RunEngine(WindowParams);
+  SaveWindowSize();
   ShellExecuteA(nullptr, nullptr, "play.url", nullptr, nullptr, SW_HIDE);
   return 0;
 }

@@ -7,10 +7,12 @@
 
 #include "app/app_state.h"
 #include "core/program_folder.h"
+#include "engine/engine.h"
 #include "persist/file_store.h"
 #include "persist/records.h"
 #include "persist/saved_files.h"
 #include "persist/settings.h"
+#include "persist/window_size.h"
 #include "temp_program_folder.h"
 
 namespace {
@@ -56,6 +58,39 @@ TEST_F(SavedFilesTest, FirstStartWritesTheDefaultFilesByteForByte) {
     const int32_t score = entry[12] | entry[13] << 8 | entry[14] << 16 | entry[15] << 24;
     EXPECT_EQ(score, 10000 - 1000 * i);
   }
+}
+
+// The window's size has a file of its own, there only while the size is not the one the window
+// opens at; a size no window may take, or a file of the wrong length, leaves the opening size.
+TEST_F(SavedFilesTest, TheWindowSizeIsKeptInAFileOfItsOwnOnlyWhileItDiffers) {
+  const auto file = folder.Data("window.dat");
+  iWindowSizeSet(1600, 1200);
+  SaveWindowSize();
+  EXPECT_EQ(ReadAll(file), (std::vector<uint8_t>{0x40, 0x06, 0xB0, 0x04}));
+
+  const struct {
+    std::vector<uint8_t> bytes;
+    int32_t width, height;
+  } kCases[] = {
+      {{0x40, 0x06, 0xB0, 0x04}, 1600, 1200},     {{0xE8, 0x03, 0x58, 0x02}, 1000, 600},
+      {{0x10, 0x00, 0x10, 0x00}, 800, 600},        // 16 x 16
+      {{0xFF, 0xFF, 0x58, 0x02}, 800, 600},        // 65535 wide
+      {{0x40, 0x06, 0xB0, 0x04, 0x00}, 800, 600},  // a byte too many
+  };
+  for (const auto& c : kCases) {
+    iWindowSizeSet(800, 600);
+    WriteBytes(file, c.bytes);
+    LoadWindowSize();
+    int32_t width = 0, height = 0;
+    iWindowSizeGet(&width, &height);
+    EXPECT_EQ(width, c.width) << c.bytes.size() << " bytes";
+    EXPECT_EQ(height, c.height) << c.bytes.size() << " bytes";
+  }
+
+  iWindowSizeSet(800, 600);
+  SaveWindowSize();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(folder.Data("settings.dat")));
 }
 
 TEST_F(SavedFilesTest, SettingsSurviveARoundTrip) {

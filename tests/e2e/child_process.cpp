@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <thread>
 #include <utility>
 
@@ -158,6 +159,16 @@ void ChildProcess::Signal(int signal) {
   if (pid_ > 0 && !status_) {
     kill(pid_, signal);
   }
+}
+
+bool ChildProcess::Maps(const std::string& name) const {
+  std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(name) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void ChildProcess::Stop() {

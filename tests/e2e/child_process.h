@@ -35,6 +35,9 @@ class ChildProcess {
   pid_t Pid() const { return pid_; }
   // Asks the child to end, then makes it.
   void Stop();
+  // Whether the running child has a file whose path contains `name` mapped into its memory (a
+  // shared library it loaded, say).
+  bool Maps(const std::string& name) const;
 
  private:
   ChildProcess(pid_t pid, int output) : pid_(pid), output_(output) {}

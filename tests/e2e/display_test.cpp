@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,8 +37,8 @@ struct Placement {
 // The scene program and the lines it reports.
 class Scene {
  public:
-  Scene(const std::string& display, const std::string& mode) {
-    folder_ = std::filesystem::path(E2E_OUTPUT_DIR) / ("scene-" + mode);
+  Scene(const std::string& display, const std::string& mode, const std::string& renderer) {
+    folder_ = std::filesystem::path(E2E_OUTPUT_DIR) / ("scene-" + mode + "-" + renderer);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     process_ = ChildProcess::Start(
@@ -45,7 +46,7 @@ class Scene {
         {"DISPLAY=" + display, "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + AudioFile().string(),
          // SDL 2.26 leaves its D-Bus connection allocated at exit, in blocks a sanitizer cannot
          // trace to it; the off-screen tests check our own code for leaks.
-         "ASAN_OPTIONS=detect_leaks=0"},
+         "ASAN_OPTIONS=detect_leaks=0", "SDL_RENDER_DRIVER=" + renderer},
         true);
   }
 
@@ -146,8 +147,9 @@ void ExpectColour(const Screenshot& shot, int x, int y, Rgb expected, const char
       << actual.b << ", want " << expected.r << "," << expected.g << "," << expected.b;
 }
 
-// The scene, checked in virtual-screen pixels wherever the screen lies.
-void CheckScene(const Screenshot& shot, const Placement& at) {
+// The scene, checked in virtual-screen pixels wherever the screen lies. The particle burst lives a
+// second from the start.
+void CheckScene(const Screenshot& shot, const Placement& at, bool burst = true) {
   constexpr Rgb kBack{0, 0, 96}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kYellow{255, 255, 0},
       kMagenta{255, 0, 255}, kWhite{255, 255, 255}, kGlass{128, 128, 176};
   const struct {
@@ -177,6 +179,9 @@ void CheckScene(const Screenshot& shot, const Placement& at) {
       {780, 580, kBack, "background's bottom right"},
   };
   for (const auto& check : kChecks) {
+    if (!burst && std::string_view(check.what).starts_with("particle")) {
+      continue;
+    }
     ExpectColour(shot, at.X(check.x), at.Y(check.y), check.colour, check.what);
   }
   // "HELLO" in white cells of 25 x 25 pixels from (300, 500): some ink in each cell, and only
@@ -215,21 +220,34 @@ Placement PlacementFrom(const std::string& rectLine) {
   return at;
 }
 
-class DisplayTest : public testing::Test {
+// Mesa's OpenGL drivers are loaded only by the OpenGL renderer: a scene that asked for one
+// renderer and fell back to the other would be caught here.
+void ExpectRenderer(Scene& scene, const std::string& renderer) {
+  EXPECT_EQ(scene.Process().Maps("/dri/"), renderer == "opengl")
+      << "the scene does not draw with the " << renderer << " renderer";
+}
+
+// Every test runs on both renderers: SDL's software renderer (with our compositing), and OpenGL
+// (here Mesa's software rasteriser, on a player's machine the GPU).
+class DisplayTest : public testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     ASSERT_FALSE(server_.Display().empty()) << "Xvfb or openbox did not start";
   }
+  std::filesystem::path Shot(const std::string& name) const {
+    return std::filesystem::path(E2E_OUTPUT_DIR) / (name + "-" + GetParam() + ".png");
+  }
   XServer server_{E2E_OUTPUT_DIR};
 };
 
-TEST_F(DisplayTest, WindowShowsTheSceneTakesKeysAndThePointerAndReopens) {
+TEST_P(DisplayTest, WindowShowsTheSceneTakesKeysAndThePointerAndReopens) {
   const std::string& display = server_.Display();
-  Scene scene(display, "window");
+  Scene scene(display, "window", GetParam());
   ASSERT_TRUE(scene.Started());
   const auto rect = scene.WaitFor("rect", kStartTimeout);
   ASSERT_TRUE(rect) << scene.Transcript();
   ASSERT_TRUE(scene.WaitFor("ready 1")) << scene.Transcript();
+  ExpectRenderer(scene, GetParam());
   const Placement at = PlacementFrom(*rect);
   // The window is centred on the screen (give or take the window manager's border), its client
   // area 800 x 600 under the caption.
@@ -239,7 +257,7 @@ TEST_F(DisplayTest, WindowShowsTheSceneTakesKeysAndThePointerAndReopens) {
   EXPECT_EQ(std::stoi(words[4]) - std::stoi(words[2]), 623);
 
   Screenshot shot;
-  ASSERT_TRUE(shot.Take(display, std::filesystem::path(E2E_OUTPUT_DIR) / "window.png"));
+  ASSERT_TRUE(shot.Take(display, Shot("window")));
   CheckScene(shot, at);
   ExpectColour(shot, at.X(-20), at.Y(300), {0, 0, 0}, "outside the window");
 
@@ -284,7 +302,7 @@ TEST_F(DisplayTest, WindowShowsTheSceneTakesKeysAndThePointerAndReopens) {
   ASSERT_TRUE(Xdotool(display, {"key", "F5"}));
   ASSERT_TRUE(scene.WaitFor("reopening")) << scene.Transcript();
   ASSERT_TRUE(scene.WaitFor("ready 2")) << scene.Transcript();
-  ASSERT_TRUE(shot.Take(display, std::filesystem::path(E2E_OUTPUT_DIR) / "window-reopened.png"));
+  ASSERT_TRUE(shot.Take(display, Shot("window-reopened")));
   CheckScene(shot, at);
 
   // A request to end (the window manager's close, here a terminate signal) reaches the window
@@ -297,8 +315,8 @@ TEST_F(DisplayTest, WindowShowsTheSceneTakesKeysAndThePointerAndReopens) {
 
 // Xlib ends a program whose X server went away; what the program does on its way out must not
 // wait on the broken connection.
-TEST_F(DisplayTest, TheSceneEndsAtOnceWhenItsDisplayGoesAway) {
-  Scene scene(server_.Display(), "window");
+TEST_P(DisplayTest, TheSceneEndsAtOnceWhenItsDisplayGoesAway) {
+  Scene scene(server_.Display(), "window", GetParam());
   ASSERT_TRUE(scene.Started());
   ASSERT_TRUE(scene.WaitFor("ready 1", kStartTimeout)) << scene.Transcript();
   server_.Stop();
@@ -307,18 +325,19 @@ TEST_F(DisplayTest, TheSceneEndsAtOnceWhenItsDisplayGoesAway) {
   EXPECT_NE(*status, 0);
 }
 
-TEST_F(DisplayTest, FullScreenLetterboxesTheSceneAndSwallowsAltTab) {
+TEST_P(DisplayTest, FullScreenLetterboxesTheSceneAndSwallowsAltTab) {
   const std::string& display = server_.Display();
-  Scene scene(display, "fullscreen");
+  Scene scene(display, "fullscreen", GetParam());
   ASSERT_TRUE(scene.Started());
   const auto rect = scene.WaitFor("rect", kStartTimeout);
   ASSERT_TRUE(rect) << scene.Transcript();
   ASSERT_TRUE(scene.WaitFor("ready 1")) << scene.Transcript();
+  ExpectRenderer(scene, GetParam());
   EXPECT_EQ(Words(*rect)[8], "1");
   const Placement at = PlacementFrom(*rect);
 
   Screenshot shot;
-  ASSERT_TRUE(shot.Take(display, std::filesystem::path(E2E_OUTPUT_DIR) / "fullscreen.png"));
+  ASSERT_TRUE(shot.Take(display, Shot("fullscreen")));
   CheckScene(shot, at);
   for (const int y : {5, 360, 715}) {
     ExpectColour(shot, 10, y, {0, 0, 0}, "left bar");
@@ -348,6 +367,138 @@ TEST_F(DisplayTest, FullScreenLetterboxesTheSceneAndSwallowsAltTab) {
   EXPECT_TRUE(scene.WaitFor("done")) << scene.Transcript();
   EXPECT_EQ(scene.Process().Wait(kStepTimeout), 0);
 }
+
+// Where the window's drawing area is on the X screen (where the pointer lands when put on its
+// top-left pixel), and its size.
+std::optional<SDL_Rect> WindowArea(const std::string& display, const std::string& window) {
+  if (!Xdotool(display, {"mousemove", "--sync", "--window", window, "0", "0"})) {
+    return std::nullopt;
+  }
+  const auto [x, y] = PointerOnScreen(display);
+  const auto geometry = RunCommand({"xdotool", "getwindowgeometry", "--shell", window},
+                                   {"DISPLAY=" + display}, kStepTimeout);
+  if (!geometry) {
+    return std::nullopt;
+  }
+  SDL_Rect area{x, y, 0, 0};
+  std::istringstream lines(*geometry);
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    const int value = equals == std::string::npos ? 0 : std::atoi(line.c_str() + equals + 1);
+    if (line.starts_with("WIDTH="))
+      area.w = value;
+    else if (line.starts_with("HEIGHT="))
+      area.h = value;
+  }
+  return area;
+}
+
+// The player drags the window to another size: the screen is scaled to fit it, its shape kept,
+// barred on the two sides it does not reach, and the pointer maps through the scaling both ways.
+TEST_P(DisplayTest, AResizedWindowScalesTheSceneBarsItAndMapsThePointer) {
+  const std::string& display = server_.Display();
+  Scene scene(display, "window", GetParam());
+  ASSERT_TRUE(scene.Started());
+  ASSERT_TRUE(scene.WaitFor("ready 1", kStartTimeout)) << scene.Transcript();
+  const std::string window = RunCommand({"xdotool", "search", "--name", "^Quasarball$"},
+                                        {"DISPLAY=" + display}, kStepTimeout)
+                                 .value_or("");
+  ASSERT_FALSE(window.empty());
+  const std::string id = window.substr(0, window.find('\n'));
+
+  const struct {
+    int width, height;
+    const char* name;
+  } kSizes[] = {{1100, 660, "wide"}, {640, 600, "tall"}};
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(size.name);
+    ASSERT_TRUE(Xdotool(display, {"windowsize", "--sync", id, std::to_string(size.width),
+                                  std::to_string(size.height)}));
+    std::this_thread::sleep_for(Milliseconds(700));
+    const auto area = WindowArea(display, id);
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->w, size.width);
+    ASSERT_EQ(area->h, size.height);
+    Placement at;
+    at.scale = std::min(size.width / 800.0f, size.height / 600.0f);
+    at.left = static_cast<float>(area->x) + (size.width - std::floor(800 * at.scale)) / 2;
+    at.top = static_cast<float>(area->y) + (size.height - std::floor(600 * at.scale)) / 2;
+
+    Screenshot shot;
+    ASSERT_TRUE(shot.Take(display, Shot(std::string("resized-") + size.name)));
+    CheckScene(shot, at, false);
+    // The bars: black, on the window's two sides the screen does not reach.
+    const bool wide = size.width * 600 > size.height * 800;
+    for (const float along : {0.1f, 0.5f, 0.9f}) {
+      if (wide) {
+        const int y = area->y + static_cast<int>(along * size.height);
+        ExpectColour(shot, area->x + 3, y, {0, 0, 0}, "left bar");
+        ExpectColour(shot, area->x + size.width - 4, y, {0, 0, 0}, "right bar");
+      } else {
+        const int x = area->x + static_cast<int>(along * size.width);
+        ExpectColour(shot, x, area->y + 3, {0, 0, 0}, "top bar");
+        ExpectColour(shot, x, area->y + size.height - 4, {0, 0, 0}, "bottom bar");
+      }
+    }
+
+    ASSERT_TRUE(
+        Xdotool(display, {"mousemove", std::to_string(at.X(200)), std::to_string(at.Y(150))}));
+    EXPECT_TRUE(PointerReported(scene, 0.25f, 0.25f)) << scene.Transcript();
+    ASSERT_TRUE(Xdotool(display, {"key", "F1"}));
+    ASSERT_TRUE(scene.WaitFor("warped"));
+    const auto [x, y] = PointerOnScreen(display);
+    EXPECT_NEAR(x, at.X(200), 1);
+    EXPECT_NEAR(y, at.Y(450), 1);
+  }
+  scene.Process().Signal(SIGTERM);
+  EXPECT_TRUE(scene.WaitFor("done")) << scene.Transcript();
+}
+
+// The two renderers draw the same scene alike. What may differ: the edges of the turned quad and
+// of the glyphs, where the triangle rasterisers and the text's two ways of drawing round
+// differently by a pixel, and the blends' rounding, a level or two. Everything else is the same
+// pixel for pixel within a few levels.
+TEST(RendererComparison, BothRenderersDrawTheSameScene) {
+  XServer server(E2E_OUTPUT_DIR);
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb or openbox did not start";
+  Screenshot shots[2];
+  Placement at;
+  const std::string renderers[2] = {"software", "opengl"};
+  for (int i = 0; i < 2; ++i) {
+    Scene scene(server.Display(), "window", renderers[i]);
+    ASSERT_TRUE(scene.Started());
+    const auto rect = scene.WaitFor("rect", kStartTimeout);
+    ASSERT_TRUE(rect) << scene.Transcript();
+    ASSERT_TRUE(scene.WaitFor("ready 1")) << scene.Transcript();
+    ExpectRenderer(scene, renderers[i]);
+    at = PlacementFrom(*rect);
+    // The particle burst lives a second; both pictures are taken once it has gone.
+    std::this_thread::sleep_for(seconds(2));
+    ASSERT_TRUE(shots[i].Take(server.Display(), std::filesystem::path(E2E_OUTPUT_DIR) /
+                                                    ("compare-" + renderers[i] + ".png")));
+    scene.Process().Signal(SIGTERM);
+    ASSERT_TRUE(scene.WaitFor("done")) << scene.Transcript();
+    ASSERT_EQ(scene.Process().Wait(kStepTimeout), 0);
+  }
+  constexpr int kLevels = 6;        // per colour component
+  constexpr double kShare = 0.005;  // of the screen's pixels, at most, may differ by more
+  int differing = 0;
+  double sum = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const Rgb a = shots[0].At(at.X(static_cast<float>(x)), at.Y(static_cast<float>(y)));
+      const Rgb b = shots[1].At(at.X(static_cast<float>(x)), at.Y(static_cast<float>(y)));
+      const int most = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      differing += most > kLevels;
+      sum += most;
+    }
+  }
+  EXPECT_LE(differing, kShare * 800 * 600)
+      << differing << " pixels differ by more than " << kLevels << " levels";
+  EXPECT_LT(sum / (800 * 600), 0.5) << "mean difference";
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, DisplayTest, testing::Values("software", "opengl"));
 
 }  // namespace
 }  // namespace e2e

@@ -92,6 +92,8 @@ class GameTest : public ::testing::Test {
   void Launch(const std::vector<std::string>& environment = {}) {
     std::vector<std::string> all = {"DISPLAY=" + x.Display(), "SDL_AUDIODRIVER=dummy",
                                     "ASAN_OPTIONS=detect_leaks=0"};
+    if (!Renderer().empty())
+      all.push_back("SDL_RENDER_DRIVER=" + Renderer());
     all.insert(all.end(), environment.begin(), environment.end());
     game = ChildProcess::Start({Program().string()}, all);
     ASSERT_TRUE(game.has_value());
@@ -100,6 +102,15 @@ class GameTest : public ::testing::Test {
   }
 
   virtual std::filesystem::path Program() const { return folder.Program(); }
+  // The renderer the game is asked for; the one it picks itself when empty.
+  virtual std::string Renderer() const { return {}; }
+
+  // Mesa's OpenGL drivers are loaded only by the OpenGL renderer: a game that asked for one
+  // renderer and fell back to the other would be caught here.
+  void ExpectRenderer() const {
+    EXPECT_EQ(game->Maps("/dri/"), Renderer() == "opengl")
+        << "the game does not draw with the " << Renderer() << " renderer";
+  }
 
   std::string FindWindow() {
     const std::string found = RunCommand({"xdotool", "search", "--sync", "--name", "^Quasarball$"},
@@ -139,8 +150,8 @@ class GameTest : public ::testing::Test {
   static double MiddleChange(const Screenshot& a, const Screenshot& b) {
     double sum = 0;
     int count = 0;
-    for (int y = kScreenHeight / 2 - 100; y < kScreenHeight / 2 + 100; y += 4) {
-      for (int x = kScreenWidth / 2 - 200; x < kScreenWidth / 2 + 200; x += 4) {
+    for (int y = screenHeight / 2 - 100; y < screenHeight / 2 + 100; y += 4) {
+      for (int x = screenWidth / 2 - 200; x < screenWidth / 2 + 200; x += 4) {
         const Rgb p = a.At(x, y);
         const Rgb q = b.At(x, y);
         sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
@@ -153,8 +164,8 @@ class GameTest : public ::testing::Test {
   // Most of the window's middle is not black.
   static bool Lit(const Screenshot& shot) {
     int lit = 0, total = 0;
-    for (int y = kScreenHeight / 2 - 200; y < kScreenHeight / 2 + 200; y += 20) {
-      for (int x = kScreenWidth / 2 - 300; x < kScreenWidth / 2 + 300; x += 20) {
+    for (int y = screenHeight / 2 - 200; y < screenHeight / 2 + 200; y += 20) {
+      for (int x = screenWidth / 2 - 300; x < screenWidth / 2 + 300; x += 20) {
         const Rgb c = shot.At(x, y);
         lit += c.r + c.g + c.b > 40;
         ++total;
@@ -220,7 +231,26 @@ class GameTest : public ::testing::Test {
 
   // Keeps a picture of what the player sees in the build folder.
   bool Keep(const std::string& name, Screenshot& shot) {
-    return shot.Take(x.Display(), std::filesystem::path(E2E_OUTPUT_DIR) / (name + ".png"));
+    const std::string suffix = Renderer().empty() ? "" : "-" + Renderer();
+    return shot.Take(x.Display(), std::filesystem::path(E2E_OUTPUT_DIR) / (name + suffix + ".png"));
+  }
+
+  // Keeps a picture once a rectangle of the game's screen has stopped changing: a page fades in
+  // over a number of frames, which take longer on a loaded machine and with an emulated GPU.
+  bool KeepSettled(const std::string& name, Screenshot& shot, Origin origin, int left, int top,
+                   int width, int height) {
+    Screenshot before;
+    if (!Keep(name, before))
+      return false;
+    for (int look = 0; look < 20; ++look) {
+      std::this_thread::sleep_for(Milliseconds(300));
+      if (!Keep(name, shot))
+        return false;
+      if (Change(before, shot, origin, left, top, width, height) < 2)
+        return true;
+      before = std::move(shot);
+    }
+    return true;
   }
 
   // The mean x of the bright pixels of the paddle's upper half and the ball on it.
@@ -297,10 +327,20 @@ class GameTest : public ::testing::Test {
     return false;
   }
 
-  XServer x{E2E_OUTPUT_DIR};
+  // The X screen's size; a suite that needs a larger one sets it before its tests start.
+  static inline int screenWidth = kScreenWidth;
+  static inline int screenHeight = kScreenHeight;
+  XServer x{E2E_OUTPUT_DIR, screenWidth, screenHeight};
   GameFolder folder;
   std::optional<ChildProcess> game;
   std::string window;
+};
+
+// The tests that check what is drawn run on both renderers: SDL's software renderer (with our
+// compositing), and OpenGL (here Mesa's software rasteriser, on a player's machine the GPU).
+class GameOnRendererTest : public GameTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  std::string Renderer() const override { return GetParam(); }
 };
 
 TEST_F(GameTest, ClosingTheWindowEndsTheGameAndLeavesTheDefaultFiles) {
@@ -349,7 +389,8 @@ TEST_F(GameTest, TheExitDialogEndsTheGameFromTheKeyboard) {
 // the window appeared, is in level 1: the menu's buttons are gone. (A build under the sanitizers
 // can take seconds to load its pictures before the fade begins; its seven seconds count from a
 // second before the fade.)
-TEST_F(GameTest, TheLightFadesInAndEnterStartsTheGameSevenSecondsAfterTheWindowAppears) {
+TEST_P(GameOnRendererTest, TheLightFadesInAndEnterStartsTheGameSevenSecondsAfterTheWindowAppears) {
+  ExpectRenderer();
   using Clock = std::chrono::steady_clock;
   const auto appeared = Clock::now();
   std::vector<std::pair<Clock::time_point, double>> light;
@@ -373,7 +414,7 @@ TEST_F(GameTest, TheLightFadesInAndEnterStartsTheGameSevenSecondsAfterTheWindowA
     Screenshot shot;
     ASSERT_TRUE(shot.Take(x.Display(), folder.Path() / "fade.bmp"));  // quicker to write
     light.emplace_back(Clock::now(),
-                       Brightness(shot, kScreenWidth / 2 - 300, kScreenHeight / 2 - 200, 600, 400));
+                       Brightness(shot, screenWidth / 2 - 300, screenHeight / 2 - 200, 600, 400));
   }
   ASSERT_TRUE(settled()) << "the menu never lit up";
   const double full = light.back().second;
@@ -552,7 +593,8 @@ TEST_F(GameTest, AbsolutePointerJumpsHoverTheMenuAndSteerThePaddle) {
 
 // Options: to full screen (letterboxed on the wide screen) and back to an 800 x 600 window; the
 // choice is in the settings file at once.
-TEST_F(GameTest, TheOptionsSwitchToFullScreenAndBack) {
+TEST_P(GameOnRendererTest, TheOptionsSwitchToFullScreenAndBack) {
+  ExpectRenderer();
   ASSERT_TRUE(WaitForMenuKeys());
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
   ASSERT_TRUE(Key("Down"));
@@ -573,8 +615,8 @@ TEST_F(GameTest, TheOptionsSwitchToFullScreenAndBack) {
   Screenshot letterboxed;
   ASSERT_TRUE(Keep("panel-options-full-screen", letterboxed));
   // 800 x 600 scaled to 960 x 720 in the middle of 1280 x 720: black bars left and right.
-  EXPECT_LT(Brightness(letterboxed, 0, 0, 150, kScreenHeight), 5);
-  EXPECT_LT(Brightness(letterboxed, kScreenWidth - 150, 0, 150, kScreenHeight), 5);
+  EXPECT_LT(Brightness(letterboxed, 0, 0, 150, screenHeight), 5);
+  EXPECT_LT(Brightness(letterboxed, screenWidth - 150, 0, 150, screenHeight), 5);
   EXPECT_GT(Brightness(letterboxed, 300, 100, 680, 520), 40);
 
   // The panel is open and answers after the reopen: Enter on its display row, where the cursor
@@ -602,6 +644,106 @@ TEST_F(GameTest, TheOptionsSwitchToFullScreenAndBack) {
   ASSERT_TRUE(Key("Escape"));
   ASSERT_TRUE(Key("Return"));
   EXPECT_EQ(game->Wait(seconds(3)), std::nullopt) << "the game ended";
+}
+
+// A screen large enough for a 1600 x 1200 window with its caption.
+class ResizedGameTest : public GameOnRendererTest {
+ protected:
+  static void SetUpTestSuite() {
+    screenWidth = 1920;
+    screenHeight = 1280;
+  }
+  static void TearDownTestSuite() {
+    screenWidth = kScreenWidth;
+    screenHeight = kScreenHeight;
+  }
+
+  // Where the window's drawing area is on the X screen and how large it is.
+  std::optional<SDL_Rect> WindowArea() {
+    const auto origin = ClientOrigin();
+    const auto geometry = RunCommand({"xdotool", "getwindowgeometry", "--shell", window},
+                                     {"DISPLAY=" + x.Display()}, kStepTimeout);
+    if (!origin || !geometry)
+      return std::nullopt;
+    SDL_Rect area{origin->first, origin->second, 0, 0};
+    std::istringstream lines(*geometry);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("WIDTH="))
+        area.w = std::atoi(line.c_str() + 6);
+      else if (line.starts_with("HEIGHT="))
+        area.h = std::atoi(line.c_str() + 7);
+    }
+    return area;
+  }
+};
+
+// The player makes the window larger, then wide and low: the menu is scaled to fit, its shape
+// kept, barred on the sides it does not reach, and a click on START GAME where the player sees it
+// starts the game. The next start opens the window at the size it was left at.
+TEST_P(ResizedGameTest, TheMenuIsScaledAndBarredAndStillTakesClicks) {
+  ExpectRenderer();
+  ASSERT_TRUE(WaitForMenuKeys());
+  const struct { int width, height; } kSizes[] = {{1600, 1200}, {1000, 600}};
+  for (const auto& size : kSizes) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Xdotool(
+        {"windowsize", "--sync", window, std::to_string(size.width), std::to_string(size.height)}));
+    std::this_thread::sleep_for(seconds(1));
+    const auto area = WindowArea();
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->w, size.width);
+    ASSERT_EQ(area->h, size.height);
+    const double scale = std::min(size.width / 800.0, size.height / 600.0);
+    const int left = area->x + static_cast<int>(size.width - std::floor(800 * scale)) / 2;
+    const int top = area->y + static_cast<int>(size.height - std::floor(600 * scale)) / 2;
+    const auto at = [&](double v) { return static_cast<int>(std::lround(v * scale)); };
+    // The pointer off the window, so that no button is hovered.
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", "0", "0"}));
+    std::this_thread::sleep_for(Milliseconds(500));
+    Screenshot shot;
+    ASSERT_TRUE(Keep("resized-" + name, shot));
+    // START GAME glows, OPTIONS below it does not: the menu's buttons are where the scaled
+    // screen puts them.
+    const double start = Brightness(shot, left + at(40), top + at(270), at(260), at(25));
+    const double options = Brightness(shot, left + at(40), top + at(310), at(260), at(25));
+    EXPECT_GT(start, options + 60) << "START GAME " << start << ", OPTIONS " << options;
+    EXPECT_GT(Brightness(shot, left + at(400), top, at(400), at(600)), 40) << "the screen is dark";
+    const int bar = left - area->x;
+    if (bar > 0) {
+      EXPECT_LT(Brightness(shot, area->x, area->y, bar - 1, size.height), 3) << "left bar";
+      EXPECT_LT(Brightness(shot, area->x + size.width - bar + 1, area->y, bar - 1, size.height), 3)
+          << "right bar";
+    }
+  }
+
+  // At 1000 x 600 the screen is at its own size, barred left and right.
+  const auto area = WindowArea();
+  ASSERT_TRUE(area);
+  const int left = area->x + 100, top = area->y;
+  Screenshot menu;
+  ASSERT_TRUE(menu.Take(x.Display(), folder.Path() / "menu.png"));
+  ASSERT_TRUE(
+      Xdotool({"mousemove", "--sync", std::to_string(left + 160), std::to_string(top + 286)}));
+  std::this_thread::sleep_for(Milliseconds(300));
+  ASSERT_TRUE(Xdotool({"click", "1"}));
+  std::this_thread::sleep_for(seconds(5));
+  Screenshot play;
+  ASSERT_TRUE(Keep("resized-play", play));
+  const double before = Brightness(menu, left + 60, top + 276, 200, 140);
+  const double after = Brightness(play, left + 60, top + 276, 200, 140);
+  EXPECT_GT(std::abs(before - after), 40) << "still the menu: " << before << " vs " << after;
+
+  ASSERT_TRUE(Xdotool({"key", "alt+F4"}));
+  ASSERT_EQ(game->Wait(kStartTimeout), 0);
+  EXPECT_EQ(ReadAll(folder.Data("window.dat")), (std::vector<uint8_t>{0xE8, 0x03, 0x58, 0x02}));
+  EXPECT_EQ(ReadAll(folder.Data("settings.dat")), DefaultSettings());
+  Launch();
+  ExpectRenderer();
+  const auto reopened = WindowArea();
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(reopened->w, 1000);
+  EXPECT_EQ(reopened->h, 600);
 }
 
 // Q bound as the left key survives a restart and steers the paddle in a game.
@@ -652,7 +794,8 @@ TEST_F(GameTest, ALeftKeyBoundToQSteersThePaddleAfterARestart) {
 
 // Help: six pages turned with Right, each a new picture, the seventh turn back on page 1; then
 // the records panel.
-TEST_F(GameTest, TheHelpPagesTurnAndTheRecordsPanelOpens) {
+TEST_P(GameOnRendererTest, TheHelpPagesTurnAndTheRecordsPanelOpens) {
+  ExpectRenderer();
   ASSERT_TRUE(WaitForMenuKeys());
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
   for (int i = 0; i < 3; ++i)
@@ -663,10 +806,11 @@ TEST_F(GameTest, TheHelpPagesTurnAndTheRecordsPanelOpens) {
   ASSERT_TRUE(origin.has_value());
   ASSERT_TRUE(Key("Right"));  // the focus moves to the next-page button
   std::vector<Screenshot> pages(7);
-  ASSERT_TRUE(Keep("panel-help-1", pages[0]));
+  ASSERT_TRUE(KeepSettled("panel-help-1", pages[0], *origin, 410, 215, 310, 230));
   for (int page = 1; page < 7; ++page) {
     ASSERT_TRUE(Key("Right"));
-    ASSERT_TRUE(Keep("panel-help-" + std::to_string(page % 6 + 1), pages[page]));
+    ASSERT_TRUE(KeepSettled("panel-help-" + std::to_string(page % 6 + 1), pages[page], *origin, 410,
+                            215, 310, 230));
     EXPECT_GT(Change(pages[page - 1], pages[page], *origin, 410, 215, 310, 230), 8)
         << "page " << page + 1 << " looks like the one before";
   }
@@ -845,6 +989,9 @@ TEST_F(UploadGameTest, ARecordIsStoredShownAndSent) {
   EXPECT_NE(page->body.find("\"bob\""), std::string::npos) << page->body;
   EXPECT_NE(page->body.find("\"uk\""), std::string::npos) << page->body;
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, GameOnRendererTest, ::testing::Values("software", "opengl"));
+INSTANTIATE_TEST_SUITE_P(Renderers, ResizedGameTest, ::testing::Values("software", "opengl"));
 
 }  // namespace
 }  // namespace e2e

@@ -1,15 +1,17 @@
 // The SDL backend's decisions that need no display: key codes, the pointer's fallback, frame
-// pacing and the skipping of repeated frames.
+// pacing, the skipping of repeated frames, and the screen's place in a window.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 #include "core/virtual_keys.h"
 #include "sdl/frame_compare.h"
 #include "sdl/frame_pacer.h"
 #include "sdl/pointer_control.h"
 #include "sdl/scan_codes.h"
+#include "sdl/screen_fit.h"
 
 namespace engine::sdl {
 namespace {
@@ -221,3 +223,61 @@ TEST(SameFrame, OnlyWhatIsDrawnCounts) {
 
 }  // namespace
 }  // namespace engine::sdl
+
+// The screen in windows of every shape: as large as fits, centred, its shape kept, and points
+// mapped both ways through that.
+TEST(ScreenFit, TheScreenFillsTheWindowsLimitingSideAndIsCentredOnTheOther) {
+  const struct {
+    int width, height;
+    SDL_Rect area;
+    float scale;
+  } kCases[] = {
+      {800, 600, {0, 0, 800, 600}, 1.0f},        // at its own size
+      {1600, 1200, {0, 0, 1600, 1200}, 2.0f},    // the same shape, larger: no bars
+      {1000, 600, {100, 0, 800, 600}, 1.0f},     // wider: bars left and right
+      {1920, 1080, {240, 0, 1440, 1080}, 1.8f},  // a wide display's full screen
+      {640, 600, {0, 60, 640, 480}, 0.8f},       // taller: bars above and below
+      {801, 600, {0, 0, 800, 600}, 1.0f},        // one column over: the odd pixel goes left
+      {0, 0, {0, 0, 1, 0}, 1.0f / 800},          // a window with no size yet
+  };
+  for (const auto& c : kCases) {
+    const engine::sdl::ScreenFit fit(c.width, c.height);
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(fit.Area().x, c.area.x);
+    EXPECT_EQ(fit.Area().y, c.area.y);
+    EXPECT_EQ(fit.Area().w, c.area.w);
+    EXPECT_EQ(fit.Area().h, c.area.h);
+    EXPECT_FLOAT_EQ(fit.Scale(), c.scale);
+    if (c.width > 0) {
+      const SDL_Point corner = fit.ToWindow(800, 600);
+      EXPECT_EQ(corner.x, c.area.x + c.area.w);
+      EXPECT_EQ(corner.y, c.area.y + c.area.h);
+      const SDL_FPoint middle =
+          fit.ToScreen(c.area.x + c.area.w / 2.0f, c.area.y + c.area.h / 2.0f);
+      EXPECT_NEAR(middle.x, 400, 0.01);
+      EXPECT_NEAR(middle.y, 300, 0.01);
+    }
+  }
+}
+
+// What a changed rectangle of the screen touches in the window, filtered: a pixel more all round,
+// never beyond the screen's area.
+TEST(ScreenFit, ChangedRectanglesCoverTheirScaledPixelsWithinTheScreen) {
+  const engine::sdl::ScreenFit wide(1000, 600);
+  const SDL_Rect inside = wide.Covering({10, 20, 30, 40});
+  EXPECT_EQ(inside.x, 109);
+  EXPECT_EQ(inside.y, 19);
+  EXPECT_EQ(inside.w, 32);
+  EXPECT_EQ(inside.h, 42);
+  const SDL_Rect corner = wide.Covering({0, 0, 800, 600});
+  EXPECT_EQ(corner.x, 100);
+  EXPECT_EQ(corner.y, 0);
+  EXPECT_EQ(corner.w, 800);
+  EXPECT_EQ(corner.h, 600);
+  const engine::sdl::ScreenFit large(1920, 1080);
+  const SDL_Rect scaled = large.Covering({1, 1, 1, 1});
+  EXPECT_EQ(scaled.x, 240);  // floor(1.8) - 1
+  EXPECT_EQ(scaled.y, 0);
+  EXPECT_EQ(scaled.x + scaled.w, 240 + 5);  // ceil(3.6) + 1
+  EXPECT_EQ(scaled.y + scaled.h, 5);
+}

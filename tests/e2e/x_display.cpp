@@ -10,7 +10,7 @@
 
 namespace e2e {
 
-XServer::XServer(const std::filesystem::path& folder) {
+XServer::XServer(const std::filesystem::path& folder, int width, int height) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     return;
@@ -19,11 +19,10 @@ XServer::XServer(const std::filesystem::path& folder) {
   const int writeEnd = fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
   close(fds[1]);
   fds[1] = writeEnd;
-  server_ = ChildProcess::Start(
-      {"Xvfb", "-displayfd", "3", "-screen", "0",
-       std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten",
-       "tcp", "-noreset"},
-      {}, false, fds[1]);
+  server_ = ChildProcess::Start({"Xvfb", "-displayfd", "3", "-screen", "0",
+                                 std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                 "-nolisten", "tcp", "-noreset"},
+                                {}, false, fds[1]);
   close(fds[1]);
   // The server writes the number and a newline, and dies if the pipe closes in between.
   std::string number;
@@ -72,6 +71,10 @@ bool Screenshot::Take(const std::string& display, const std::filesystem::path& f
                   kStepTimeout)) {
     return false;
   }
+  return Load(file);
+}
+
+bool Screenshot::Load(const std::filesystem::path& file) {
   surface_.reset(IMG_Load(file.c_str()));
   if (surface_) {
     surface_.reset(SDL_ConvertSurfaceFormat(surface_.get(), SDL_PIXELFORMAT_RGBA32, 0));

@@ -26,7 +26,8 @@ struct Rgb {
 // screen, focus and activation are the window manager's business on an X desktop.
 class XServer {
  public:
-  explicit XServer(const std::filesystem::path& folder);
+  explicit XServer(const std::filesystem::path& folder, int width = kScreenWidth,
+                   int height = kScreenHeight);
 
   // Empty when the server or the window manager did not start.
   const std::string& Display() const { return display_; }
@@ -42,6 +43,10 @@ class XServer {
 class Screenshot {
  public:
   bool Take(const std::string& display, const std::filesystem::path& file);
+  // Reads a picture taken some other way.
+  bool Load(const std::filesystem::path& file);
+  int Width() const { return surface_ ? surface_->w : 0; }
+  int Height() const { return surface_ ? surface_->h : 0; }
 
   Rgb At(int x, int y) const {
     const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;

@@ -78,6 +78,14 @@ double iSystemTimer();
 void iScreenWipe(int32_t red, int32_t green, int32_t blue);
 // Draws the current scene at once, outside the render phase.
 void iRender();
+// The size of the window's drawing area when it is not full screen, in desktop pixels. The window
+// opens at it (800 x 600 until told otherwise); when the player resizes the window, it reports the
+// new size. A size below kWindowSizeMin x kWindowSizeMin or above kWindowSizeMax either way is
+// refused.
+constexpr int32_t kWindowSizeMin = 200;
+constexpr int32_t kWindowSizeMax = 16384;
+void iWindowSizeSet(int32_t width, int32_t height);
+void iWindowSizeGet(int32_t* width, int32_t* height);
 // Accepted for compatibility; drawing happens in the render phase and in iRender.
 void iRenderingDisable();
 void iEscEnable(int32_t enable);
