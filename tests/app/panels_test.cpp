@@ -557,16 +557,20 @@ int ShownPage() {
   return shown;
 }
 
-// Back from page 1 wraps to 6, forward from 6 to 1; the first Right only moves the focus.
+// Back from page 1 wraps to 6, forward from 6 to 1; the first Right only moves the focus. Each
+// page's number is printed between the buttons.
 TEST_F(PanelsTest, HelpPagesWrapAroundAndEveryOpeningStartsOnPageOne) {
+  using Lines = std::vector<std::string>;
   RunSteps(Then(OpenWithKeys(4), {[] {
                                     EXPECT_EQ(ShownPage(), 1);
+                                    EXPECT_EQ(Texts(), Lines{"1 / 6"});
                                     HelpMenu->Focus = 1;
                                     headless::TapKey(kScanEnter);
                                     return true;
                                   },
                                   [] {
                                     EXPECT_EQ(ShownPage(), 6);
+                                    EXPECT_EQ(Texts(), Lines{"6 / 6"});
                                     EXPECT_TRUE(Playing(MenuSelectSound));
                                     headless::TapKey(kScanRight);
                                     return true;
@@ -595,11 +599,13 @@ TEST_F(PanelsTest, HelpPagesWrapAroundAndEveryOpeningStartsOnPageOne) {
                                   },
                                   [] {
                                     EXPECT_EQ(ShownPage(), 2);
+                                    EXPECT_EQ(Texts(), Lines{"2 / 6"});
                                     headless::TapKey(kScanEscape);
                                     return true;
                                   },
                                   [] {
                                     EXPECT_EQ(ShownPage(), 0);  // the pages go at once
+                                    EXPECT_TRUE(Texts().empty());
                                     MainMenu->Current = 4;
                                     headless::TapKey(kScanEnter);
                                     return true;
