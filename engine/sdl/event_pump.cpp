@@ -58,6 +58,15 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       TheBackend().ForgetPresentedFrame();
       break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (PlatformWindow* live = LiveWindow(window); live && live->minimising) {
+        live->minimising = false;
+        if (live->restoreWhenMinimised) {
+          live->restoreWhenMinimised = false;
+          SDL_RestoreWindow(live->sdl.get());
+        }
+      }
+      break;
     default:
       break;
   }
