@@ -157,7 +157,7 @@ void THelpMenu::Frame() {
 // Between the two buttons, where the eye goes to turn the page; it slides with the panel.
 void THelpMenu::PrintPageNumber() const {
   const std::string number = std::to_string(PageNo) + " / " + std::to_string(kPages);
-  const float scale = 0.5f;
+  const float scale = 0.4f;
   const float centre = 7.08f + SlideOffset(Slide) / 25;
   iPrintColorSet(0.6f, 0.85f, 1, 1);
   iPrint(number.c_str(), Vec2f{centre - static_cast<float>(number.size()) * scale / 2, -8.2f},
