@@ -44,6 +44,10 @@ void FailNextGetMessage();
 // The next i3ImpactOpen (or i3ImpactSettings) fails.
 void FailNextOpen();
 void FailNextDisplaySettings();
+// The desktop's opener fails from now on: every ShellExecuteA is answered with WM_SHELLFAILED to
+// the oldest live window at the next look at the message queue, as the real platform answers an
+// opener that fails soon after its start.
+void SetOpenerFails(bool fails);
 
 // Seconds on the engine clock (behind iSystemTimer, QueryPerformanceCounter and GetTickCount).
 double Clock();

@@ -58,6 +58,8 @@ struct State {
   bool failNextGetMessage = false;
   bool failNextOpen = false;
   bool failNextDisplay = false;
+  bool openerFails = false;
+  int openerFailuresUntold = 0;  // told by the next look at the queue, as a real opener's would be
 
   // Backend.
   HWND engineWindow = nullptr;

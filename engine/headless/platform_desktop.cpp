@@ -97,6 +97,9 @@ intptr_t ShellExecuteA(HWND window, const char* operation, const char* file, con
                        const char* directory, int32_t showCommand) {
   Headless().shellOpened.push_back(
       {window, Text(operation), Text(file), Text(parameters), Text(directory), showCommand});
+  if (Headless().openerFails) {
+    ++Headless().openerFailuresUntold;
+  }
   // Above 32 means the opener started.
   return 42;
 }

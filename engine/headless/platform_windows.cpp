@@ -126,6 +126,13 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     return 0;
   }
   auto& state = Headless();
+  for (; state.openerFailuresUntold > 0; --state.openerFailuresUntold) {
+    const auto live = std::find_if(state.windows.begin(), state.windows.end(),
+                                   [](const auto& w) { return !w->destroyed; });
+    if (live != state.windows.end()) {
+      state.queue.push_back({live->get(), WM_SHELLFAILED, SE_ERR_NOASSOC, 0});
+    }
+  }
   const auto found = std::find_if(state.queue.begin(), state.queue.end(), [&](const MSG& m) {
     return Matches(m, window, filterMin, filterMax);
   });

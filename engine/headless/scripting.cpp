@@ -75,6 +75,10 @@ void FailNextDisplaySettings() {
   Headless().failNextDisplay = true;
 }
 
+void SetOpenerFails(bool fails) {
+  Headless().openerFails = fails;
+}
+
 double Clock() {
   return static_cast<double>(Headless().clock) / 1e9;
 }

@@ -6,6 +6,7 @@
 #include "core/virtual_keys.h"
 #include "sdl/gamepad.h"
 #include "sdl/message_queue.h"
+#include "sdl/openers.h"
 #include "sdl/platform_window.h"
 #include "sdl/registered_hot_keys.h"
 #include "sdl/scan_codes.h"
@@ -59,6 +60,15 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
       break;
     case SDL_WINDOWEVENT_MOVED:
       TheBackend().NoteMoved();
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (PlatformWindow* live = LiveWindow(window); live && live->minimising) {
+        live->minimising = false;
+        if (live->restoreWhenMinimised) {
+          live->restoreWhenMinimised = false;
+          SDL_RestoreWindow(live->sdl.get());
+        }
+      }
       break;
     default:
       break;
@@ -177,7 +187,14 @@ bool PumpEvents(bool wait) {
   // Started with the first pump, so that the controllers already plugged in are announced.
   TheGamepads();
   SDL_Event event;
-  if (wait) {
+  ReportFailedOpeners();
+  if (wait && OpenersRunning()) {
+    // An opener's end is no SDL event: look again every tenth of a second while one runs.
+    if (SDL_WaitEventTimeout(&event, 100) != 0) {
+      OnEvent(event);
+    }
+    ReportFailedOpeners();
+  } else if (wait) {
     if (SDL_WaitEvent(&event) == 0) {
       return false;
     }

@@ -129,9 +129,15 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
     case WM_SYSCOMMAND:
       // The low four bits of a system command are Windows' own.
       if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        live->minimising = true;
+        live->restoreWhenMinimised = false;
         SDL_MinimizeWindow(live->sdl.get());
       } else if ((wParam & 0xFFF0) == SC_RESTORE) {
-        SDL_RestoreWindow(live->sdl.get());
+        if (live->minimising) {
+          live->restoreWhenMinimised = true;
+        } else {
+          SDL_RestoreWindow(live->sdl.get());
+        }
       }
       return 0;
     case WM_CLOSE:

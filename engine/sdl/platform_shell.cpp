@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -12,6 +14,9 @@
 
 #include "engine/paths.h"
 #include "engine/platform.h"
+#include "sdl/message_queue.h"
+#include "sdl/openers.h"
+#include "sdl/platform_window.h"
 
 extern char** environ;
 
@@ -21,18 +26,19 @@ namespace {
 constexpr intptr_t kStarted = 42;
 constexpr intptr_t kFileNotFound = 2;
 
-// Openers we started and have not reaped yet; each call reaps those that have finished, so none
-// lingers as a zombie and we never wait for one.
-std::vector<pid_t>& Openers() {
-  static std::vector<pid_t> openers;
+struct Opener {
+  pid_t pid;
+  Uint64 startedMs;
+};
+
+// Openers we started and have not reaped yet.
+std::vector<Opener>& Openers() {
+  static std::vector<Opener> openers;
   return openers;
 }
 
-void ReapFinishedOpeners() {
-  auto& openers = Openers();
-  openers.erase(std::remove_if(openers.begin(), openers.end(),
-                               [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
-                openers.end());
+bool Failed(int status) {
+  return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
 }
 
 // A URL or a mailto: link goes to the opener as it is; anything else is a file of the program's.
@@ -42,8 +48,45 @@ bool IsLink(std::string_view target) {
 
 }  // namespace
 
+namespace engine::sdl {
+
+bool OpenersRunning() {
+  return !Openers().empty();
+}
+
+int ReapOpeners() {
+  int failures = 0;
+  const Uint64 now = SDL_GetTicks64();
+  auto& openers = Openers();
+  openers.erase(std::remove_if(openers.begin(), openers.end(),
+                               [&](const Opener& opener) {
+                                 int status = 0;
+                                 const pid_t done = waitpid(opener.pid, &status, WNOHANG);
+                                 if (done == 0) {
+                                   return false;
+                                 }
+                                 if (done == opener.pid && Failed(status) &&
+                                     now - opener.startedMs <= kOpenerAnswerMs) {
+                                   ++failures;
+                                 }
+                                 return true;
+                               }),
+                openers.end());
+  return failures;
+}
+
+void ReportFailedOpeners() {
+  for (int failures = ReapOpeners(); failures > 0; --failures) {
+    if (HWND window = FirstWindow()) {
+      PostWindowMessage(window, WM_SHELLFAILED, SE_ERR_NOASSOC, 0);
+    }
+  }
+}
+
+}  // namespace engine::sdl
+
 intptr_t ShellExecuteA(HWND, const char*, const char* file, const char*, const char*, int32_t) {
-  ReapFinishedOpeners();
+  engine::sdl::ReportFailedOpeners();
   if (!file || *file == '\0') {
     return kFileNotFound;
   }
@@ -61,6 +104,6 @@ intptr_t ShellExecuteA(HWND, const char*, const char* file, const char*, const c
   if (failed != 0) {
     return kFileNotFound;
   }
-  Openers().push_back(pid);
+  Openers().push_back({pid, SDL_GetTicks64()});
   return kStarted;
 }

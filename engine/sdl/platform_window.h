@@ -18,6 +18,10 @@ struct PlatformWindow {
   std::string className;
   std::string title;
   int captionHeight = 0;  // pixels Windows would count above the client area
+  // A minimise asked for and not yet done by the window manager, and a restore asked for in the
+  // meantime: the restore must wait, or the window manager would minimise after it.
+  bool minimising = false;
+  bool restoreWhenMinimised = false;
 };
 
 namespace engine::sdl {

@@ -27,6 +27,8 @@ enum AppStateValue : uint8_t {
   StateBindRight = 28,
   StateBindFire = 29,
   StateMenuFade = 30,
+  // The desktop could not open a web link; the dialog shows its address.
+  StateLinkFailed = 31,
 };
 
 extern std::atomic<uint8_t> AppState;

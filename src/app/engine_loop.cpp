@@ -6,6 +6,7 @@
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "game/level_files.h"
+#include "menus/link_failure.h"
 #include "menus/opt_menu.h"
 #include "persist/saved_files.h"
 #include "persist/settings.h"
@@ -220,6 +221,18 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
+    case WM_SHELLFAILED:
+      if (!ShowLinkFailure())
+        return 0;
+      if (SuspendToTaskbar) {
+        // Full screen waits closed for the player to come back: the dialog brings them back.
+        ExitAfterWait = false;
+        PostQuitMessage(0);
+        EngineLive = false;
+      } else {
+        SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+      }
+      return 0;
     case WM_HOTKEY:
       if (AppState == StateBindBossKey) {
         AppState = StateOptions;

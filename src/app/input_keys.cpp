@@ -131,6 +131,7 @@ void HandleKeys() {
     case StateConfirmQuitGame:
     case StateAskUpload:
     case StateUploadFailed:
+    case StateLinkFailed:
       ExitMenu->HandleKeys();
       break;
     case StateRecordEntry:

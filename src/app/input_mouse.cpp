@@ -32,7 +32,8 @@ void SetSystemCursor(bool shown) {
 }
 
 bool MenuTakesPointer() {
-  return MenuBackgroundOn && AppState != StateConfirmExit && AppState != StateConfirmClearRecords;
+  return MenuBackgroundOn && AppState != StateConfirmExit && AppState != StateConfirmClearRecords &&
+         AppState != StateLinkFailed;
 }
 
 }  // namespace
@@ -125,6 +126,7 @@ void HandleMouseClick() {
     case StateConfirmQuitGame:
     case StateAskUpload:
     case StateUploadFailed:
+    case StateLinkFailed:
       ExitMenu->Click(p.Px, p.Py);
       break;
     case StateRecordEntry:

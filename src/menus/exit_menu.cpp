@@ -7,6 +7,7 @@
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "game/game.h"
+#include "menus/link_failure.h"
 #include "menus/main_menu.h"
 #include "menus/menu_sound.h"
 #include "menus/record_input_menu.h"
@@ -36,7 +37,8 @@ void PrintLines(std::initializer_list<Line> lines) {
 
 bool IsDialogState(uint8_t state) {
   return state == StateConfirmExit || state == StateConfirmClearRecords ||
-         state == StateConfirmQuitGame || state == StateAskUpload || state == StateUploadFailed;
+         state == StateConfirmQuitGame || state == StateAskUpload || state == StateUploadFailed ||
+         state == StateLinkFailed;
 }
 
 void TExitMenu::CreatePictures() {
@@ -149,6 +151,9 @@ void TExitMenu::Yes() {
     case StateUploadFailed:
       StartUpload();
       break;
+    case StateLinkFailed:
+      RetryLink();
+      break;
     default:
       break;
   }
@@ -157,6 +162,7 @@ void TExitMenu::Yes() {
 void TExitMenu::No() {
   switch (AppState) {
     case StateConfirmExit:
+    case StateLinkFailed:
       ReturnToMenu();
       break;
     case StateConfirmClearRecords:
@@ -306,6 +312,9 @@ void PrintDialogText() {
       iPrintColorSet(1, 0, 0, 1);
       PrintLines({{"Can't connect", -4.7f, 2.0f}, {"to server! Repeat?", -6.8f, 0.5f}});
       iPrintColorSet(1, 1, 1, 1);
+      break;
+    case StateLinkFailed:
+      PrintLinkFailure();
       break;
     default:
       break;

@@ -1,5 +1,7 @@
 #include "menus/help_menu.h"
 
+#include <string>
+
 #include "app/app_state.h"
 #include "app/input_keys.h"
 #include "app/startup_scene.h"
@@ -149,6 +151,18 @@ void THelpMenu::Frame() {
   }
   BackButton->Animate();
   NextButton->Animate();
+  PrintPageNumber();
+}
+
+// Between the two buttons, where the eye goes to turn the page; it slides with the panel.
+void THelpMenu::PrintPageNumber() const {
+  const std::string number = std::to_string(PageNo) + " / " + std::to_string(kPages);
+  const float scale = 0.4f;
+  const float centre = 7.08f + SlideOffset(Slide) / 25;
+  iPrintColorSet(0.6f, 0.85f, 1, 1);
+  iPrint(number.c_str(), Vec2f{centre - static_cast<float>(number.size()) * scale / 2, -8.2f},
+         Vec2f{scale, scale}, 0.1f, MenuFont);
+  iPrintColorSet(1, 1, 1, 1);
 }
 
 void THelpMenu::HandleKeys() {

@@ -27,6 +27,8 @@ class THelpMenu {
   void Navigate(bool left);
   void Leave();
   void Frame();
+  // "2 / 6", printed every frame the panel takes the keys.
+  void PrintPageNumber() const;
 
   // Input in StateHelp.
   void HandleKeys();

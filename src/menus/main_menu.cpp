@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
+#include "menus/link_failure.h"
 #include "menus/menu_sound.h"
 #include "menus/opt_menu.h"
 #include "menus/records_menu.h"
@@ -249,6 +250,7 @@ void TMainMenu::ToggleHelp() {
 }
 
 void LeaveWindowForShell(const char* target) {
+  RememberLink(target);
   if (Settings.Windowed == 1) {
     SendMessageA(FindWindowA(nullptr, "Quasarball"), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   } else {

@@ -10,6 +10,7 @@
 #include "menus/main_menu.h"
 #include "menus/menu_sound.h"
 #include "menus/opt_menu.h"
+#include "menus/records_menu.h"
 #include "persist/records.h"
 #include "persist/settings.h"
 
@@ -116,6 +117,7 @@ void TRecordInputMenu::MoveFocus(bool up) {
 
 void TRecordInputMenu::Accept() {
   InsertRecord(RecordPosition, Name, Game->GetScore());
+  RecordsMenu->NewLine = static_cast<uint8_t>(RecordPosition);
   Settings.Country = Country;
   AppState = StateAskUpload;
   Hide();

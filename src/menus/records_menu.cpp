@@ -68,6 +68,7 @@ void TRecordsMenu::OpenPanel() {
 
 void TRecordsMenu::ClosePanel() {
   Open = false;
+  NewLine = 0;
   if (Slide == 100)
     Slide = 99;
 }
@@ -117,11 +118,16 @@ void TRecordsMenu::Frame() {
     ClearButton->HoverOff();
   }
   iPrintsHide();
-  iPrintColorSet(0, 0, 1, 1);
   const float x = 3.5f + static_cast<float>(100 - Slide) / 5;
-  for (int i = 1; i <= kRecordCount; ++i)
+  for (int i = 1; i <= kRecordCount; ++i) {
+    if (i == NewLine)
+      iPrintColorSet(1, 0.8f, 0.2f, 1);
+    else
+      iPrintColorSet(0, 0, 1, 1);
     iPrint(FormatRecordLine(Records[i - 1]).c_str(),
            Vec2f{x, 4.5f - 1.048f * static_cast<float>(i)}, Vec2f{0.4f, 0.4f}, 0.2f, MenuFont);
+  }
+  iPrintColorSet(0, 0, 1, 1);
 }
 
 void TRecordsMenu::HandleKeys() {

@@ -33,6 +33,9 @@ class TRecordsMenu {
   uint8_t Focus = 1;  // 1 the clear button, 2 the world-scores button
   bool Open = false;
   int32_t Slide = 0;
+  // The line of the result just entered (1..10), shown in its own colour until the panel closes;
+  // 0 for none.
+  uint8_t NewLine = 0;
 
   std::unique_ptr<TMeshSprite> FrameSprite;
   std::unique_ptr<TMeshSprite> Title;

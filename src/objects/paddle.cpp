@@ -1,5 +1,6 @@
 #include "objects/paddle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/input_mouse.h"
@@ -291,8 +292,10 @@ void TBita::Steer() {
 
   const bool leftKey = iKeyDown(Settings.KeyLeft) != 0;
   const bool rightKey = iKeyDown(Settings.KeyRight) != 0;
+  // A long step would carry the paddle past its reach, into the wall; it stops at the reach.
   const auto move = [this](uint8_t dir, long double dx) {
     MoveDir = dir;
+    dx = std::clamp(X + dx, -kReach, kReach) - X;
     X += dx;
     Place();
     for (auto& ball : Game->Balls) {

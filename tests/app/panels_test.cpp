@@ -2,6 +2,7 @@
 // running program: their keys and pointer, what they print, and what reaches the settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "headless/headless.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
+#include "menus/link_failure.h"
 #include "menus/main_menu.h"
 #include "menus/opt_menu.h"
 #include "menus/records_menu.h"
@@ -593,16 +595,20 @@ int ShownPage() {
   return shown;
 }
 
-// Back from page 1 wraps to 6, forward from 6 to 1; the first Right only moves the focus.
+// Back from page 1 wraps to 6, forward from 6 to 1; the first Right only moves the focus. Each
+// page's number is printed between the buttons.
 TEST_F(PanelsTest, HelpPagesWrapAroundAndEveryOpeningStartsOnPageOne) {
+  using Lines = std::vector<std::string>;
   RunSteps(Then(OpenWithKeys(4), {[] {
                                     EXPECT_EQ(ShownPage(), 1);
+                                    EXPECT_EQ(Texts(), Lines{"1 / 6"});
                                     HelpMenu->Focus = 1;
                                     headless::TapKey(kScanEnter);
                                     return true;
                                   },
                                   [] {
                                     EXPECT_EQ(ShownPage(), 6);
+                                    EXPECT_EQ(Texts(), Lines{"6 / 6"});
                                     EXPECT_TRUE(Playing(MenuSelectSound));
                                     headless::TapKey(kScanRight);
                                     return true;
@@ -631,11 +637,13 @@ TEST_F(PanelsTest, HelpPagesWrapAroundAndEveryOpeningStartsOnPageOne) {
                                   },
                                   [] {
                                     EXPECT_EQ(ShownPage(), 2);
+                                    EXPECT_EQ(Texts(), Lines{"2 / 6"});
                                     headless::TapKey(kScanEscape);
                                     return true;
                                   },
                                   [] {
                                     EXPECT_EQ(ShownPage(), 0);  // the pages go at once
+                                    EXPECT_TRUE(Texts().empty());
                                     MainMenu->Current = 4;
                                     headless::TapKey(kScanEnter);
                                     return true;
@@ -778,6 +786,94 @@ TEST_F(PanelsTest, TheWorldTableOpensInTheBrowserFromTheService) {
                                     EXPECT_FALSE(RecordsMenu->Open);
                                     return true;
                                   }}));
+}
+
+bool GameWindowMinimised() {
+  for (const auto& view : headless::Windows())
+    if (!view.destroyed && view.title == "Quasarball")
+      return view.show == headless::ShowState::kMinimised;
+  return false;
+}
+
+// With no browser on the desktop, the game comes back and shows the address to type elsewhere; Yes
+// tries again, Escape goes back to the menu.
+TEST_F(PanelsTest, ALinkNothingOpensComesBackWithItsAddress) {
+  headless::SetOpenerFails(true);
+  RunSteps(Then(OpenWithKeys(3),
+                {[] {
+                   RecordsMenu->Focus = 2;
+                   headless::TapKey(kScanEnter);
+                   return true;
+                 },
+                 [] { return AppState == StateLinkFailed; },
+                 [] {
+                   EXPECT_FALSE(GameWindowMinimised());
+                   EXPECT_TRUE(Visible(ExitMenu->DialogFrame->Mesh));
+                   const auto texts = Texts();
+                   for (const char* line :
+                        {"No browser opened", "https://quasarball.example.org/", "cgi/version.pl",
+                         "?prg=Quasarball&show&type=0", "Try again?"})
+                     EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
+                   ExitMenu->Focus = 1;
+                   headless::TapKey(kScanEnter);
+                   return true;
+                 },
+                 [] { return AppState == StateLinkFailed; },
+                 [] {
+                   EXPECT_EQ(headless::ShellOpened().size(), 2u);
+                   headless::TapKey(kScanEscape);
+                   return true;
+                 },
+                 [] {
+                   EXPECT_EQ(AppState, StateMainMenu);
+                   EXPECT_FALSE(Visible(ExitMenu->DialogFrame->Mesh));
+                   EXPECT_TRUE(Texts().empty());
+                   return true;
+                 }}));
+}
+
+// Full screen waits closed on the taskbar after a link; a failed link opens it again, dialog on
+// top. The mail's address is the home page it recommends.
+TEST_F(PanelsTest, ALinkNothingOpensBringsFullScreenBack) {
+  SaveWindowed(0);
+  headless::SetOpenerFails(true);
+  RunSteps({[] {
+              MainMenu->Current = 7;
+              headless::TapKey(kScanEnter);
+              return true;
+            },
+            [] { return AppState == StateLinkFailed && headless::EngineOpen(); },
+            [] {
+              EXPECT_TRUE(headless::FullScreen());
+              EXPECT_FALSE(GameWindowMinimised());
+              EXPECT_TRUE(Visible(ExitMenu->DialogFrame->Mesh));
+              const auto texts = Texts();
+              EXPECT_NE(std::find(texts.begin(), texts.end(), "https://quasarball.example.org/"),
+                        texts.end());
+              headless::TapKey(kScanEscape);
+              return true;
+            },
+            [] {
+              EXPECT_EQ(AppState, StateMainMenu);
+              return true;
+            }});
+}
+
+TEST(LinkAddress, LongAddressesBreakBeforeTheQueryOrAfterASlash) {
+  struct Case {
+    std::string address;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"https://quasarball.example.org/", {"https://quasarball.example.org/"}},
+      {"https://quasarball.example.org/subscribe",
+       {"https://quasarball.example.org/", "subscribe"}},
+      {"http://127.0.0.1:8080/cgi/version.pl?prg=Quasarball&show&type=0",
+       {"http://127.0.0.1:8080/cgi/", "version.pl", "?prg=Quasarball&show&type=0"}},
+      {std::string(40, 'a'), {std::string(34, 'a'), std::string(6, 'a')}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AddressLines(c.address, 34), c.lines) << c.address;
 }
 
 TEST(ScoresService, TheEnvironmentNamesAServiceOfOnesOwn) {

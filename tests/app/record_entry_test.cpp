@@ -16,6 +16,7 @@
 #include "game/game.h"
 #include "headless/headless.h"
 #include "menus/exit_menu.h"
+#include "menus/main_menu.h"
 #include "menus/records_menu.h"
 #include "persist/records.h"
 #include "persist/settings.h"
@@ -315,6 +316,43 @@ TEST_F(RecordEntryTest, YesSendsTheResultAndTheRecordsPanelOpens) {
                           return true;
                         }});
   unsetenv("QUASARBALL_SCORES_URL");
+}
+
+// The line just entered stands out for as long as the panel stays open, and only then.
+TEST_F(RecordEntryTest, TheRecordsPanelMarksTheNewLineUntilItCloses) {
+  const auto marked = [] {
+    std::vector<int> lines;
+    const auto texts = headless::PrintedTexts();
+    for (size_t i = 0; i < texts.size(); ++i)
+      if (!(texts[i].colour.r == 0 && texts[i].colour.g == 0 && texts[i].colour.b == 1))
+        lines.push_back(static_cast<int>(i) + 1);
+    return lines;
+  };
+  int passes = 0;
+  AskUploadThen(5500, {Tap(kScanEscape),
+                       [&] {
+                         EXPECT_EQ(AppState, StateRecords);
+                         EXPECT_EQ(Records[5].Score, 5500);
+                         EXPECT_EQ(marked(), std::vector<int>{6});
+                         return ++passes == 60;
+                       },
+                       [&] {
+                         EXPECT_EQ(marked(), std::vector<int>{6});
+                         headless::TapKey(kScanEscape);
+                         return true;
+                       },
+                       [] {
+                         EXPECT_EQ(AppState, StateMainMenu);
+                         MainMenu->Current = 3;
+                         headless::TapKey(kScanEnter);
+                         return true;
+                       },
+                       [&] {
+                         EXPECT_EQ(AppState, StateRecords);
+                         EXPECT_EQ(headless::PrintedTexts().size(), 10u);
+                         EXPECT_TRUE(marked().empty());
+                         return true;
+                       }});
 }
 
 // A service that cannot be reached: the retry question, a fresh try on Yes, and No (here

@@ -827,6 +827,64 @@ TEST_P(GameOnRendererTest, TheHelpPagesTurnAndTheRecordsPanelOpens) {
   EXPECT_GT(Brightness(records, origin->x + 420, origin->y + 210, 280, 250), 400);
 }
 
+// A desktop whose opener finds nothing to open a link with: the game comes back from the taskbar
+// with the address in its dialog, and the opener it started is not left behind as a zombie.
+class NoBrowserTest : public GameTest {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(x.Display().empty()) << "Xvfb or the window manager did not start";
+    const auto bin = folder.Path() / "no-browser";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 3\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    Launch({"PATH=" + bin.string() + ":" + std::getenv("PATH")});
+  }
+
+  // Children of the game that have ended but were never waited for.
+  static int Zombies(pid_t parent) {
+    int zombies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+        continue;
+      std::istringstream rest(line.substr(line.rfind(')') + 2));
+      char state = 0;
+      pid_t ppid = 0;
+      rest >> state >> ppid;
+      zombies += ppid == parent && state == 'Z';
+    }
+    return zombies;
+  }
+};
+
+TEST_F(NoBrowserTest, ALinkNothingOpensBringsTheGameBackWithTheAddress) {
+  ASSERT_TRUE(WaitForMenuKeys());
+  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
+  const auto origin = ContentOrigin();
+  ASSERT_TRUE(origin.has_value());
+  Screenshot menu;
+  ASSERT_TRUE(menu.Take(x.Display(), folder.Path() / "menu.png"));
+  ASSERT_TRUE(Key("Up"));     // TELL A FRIEND
+  ASSERT_TRUE(Key("Right"));  // SUBSCRIBE
+  ASSERT_TRUE(Key("Return"));
+  // The dialog over the middle, and the menu's lower buttons beside it as they were: the window
+  // is back on screen.
+  bool back = false;
+  Screenshot now;
+  for (int look = 0; look < 40 && !back; ++look) {
+    std::this_thread::sleep_for(Milliseconds(250));
+    ASSERT_TRUE(Keep("no-browser-dialog", now));
+    back = Change(menu, now, *origin, 200, 190, 400, 120) > 20 &&
+           Change(menu, now, *origin, 30, 440, 250, 70) < 5;
+  }
+  EXPECT_TRUE(back) << "no dialog on a window back on screen";
+  EXPECT_EQ(Zombies(game->Pid()), 0);
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(Xdotool({"key", "alt+F4"}));
+  EXPECT_EQ(game->Wait(kStartTimeout), 0);
+}
+
 // The game as `cmake --install` lays it out, staged with DESTDIR under a prefix of /usr, and
 // started by a player whose home is empty: the menu comes up, the saved files are made in the
 // player's data folder and nowhere in the installed tree, and a key bound on the options screen

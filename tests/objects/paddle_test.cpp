@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/input_mouse.h"
+#include "app/run_phase.h"
 #include "headless/headless.h"
 #include "play_fixture.h"
 
@@ -63,7 +64,7 @@ TEST_F(PaddleTest, MouseChoosesADirectionThatHoldsUntilTheCursorRestsAtTheCentre
   EXPECT_EQ(Paddle().MoveDir, TBita::kMovingLeft);
 }
 
-TEST_F(PaddleTest, StopsPastThirteenWhateverItsSizeAndCarriesHeldBalls) {
+TEST_F(PaddleTest, StopsAtThirteenWhateverItsSizeAndCarriesHeldBalls) {
   ArmGun(4, 0);
   Paddle().X = 12.9L;
   Ball(0).X = 12.9L;
@@ -71,8 +72,8 @@ TEST_F(PaddleTest, StopsPastThirteenWhateverItsSizeAndCarriesHeldBalls) {
     NudgeMouse(1000);
     Paddle().Update();
   }
-  EXPECT_NEAR(static_cast<double>(Paddle().X), 13.2, 1e-12);
-  EXPECT_NEAR(static_cast<double>(Ball(0).X), 13.2, 1e-12);
+  EXPECT_EQ(Paddle().X, 13);
+  EXPECT_NEAR(static_cast<double>(Ball(0).X), 13, 1e-12);
 
   Paddle().X = -12.9L;
   Paddle().MouseDir = TBita::kStill;
@@ -80,7 +81,18 @@ TEST_F(PaddleTest, StopsPastThirteenWhateverItsSizeAndCarriesHeldBalls) {
     NudgeMouse(10);
     Paddle().Update();
   }
-  EXPECT_NEAR(static_cast<double>(Paddle().X), -13.2, 1e-12);
+  EXPECT_EQ(Paddle().X, -13);
+
+  // One long step (a fifth of a second) stops at the reach too.
+  Paddle().X = 10;
+  Ball(0).X = 10;
+  Paddle().MouseDir = TBita::kStill;
+  NudgeMouse(1000);
+  FrameFactor = 15;
+  Paddle().Update();
+  FrameFactor = 1;
+  EXPECT_EQ(Paddle().X, 13);
+  EXPECT_NEAR(static_cast<double>(Ball(0).X), 13, 1e-12);
 
   // A flying ball is not carried.
   Paddle().X = 0;

@@ -52,11 +52,11 @@ void Picture(Canvas& canvas, const Canvas& picture, double cx, double cy, double
 Canvas Controls() {
   Canvas page = Page(323, "HOW TO PLAY");
   Text(page, 14, 50, 15.5,
-       {"*Break every block to clear the sector.", "Keep at least one ball in play: lose the",
-        "last one and the paddle goes with it.", "", "*Mouse: move it left or right to steer.",
-        "Left click: launch the ball, fire the gun.", "",
+       {"*Break every block but armour to clear", "the sector. Keep a ball in play: losing the",
+        "last one breaks the paddle and costs a life.", "",
+        "*Mouse: move it left or right to steer.", "Left click: launch the ball, fire the gun.", "",
         "*Keys: arrows steer, Space launches and fires", "(all three can be changed in Options).",
-        "P or Pause: pause.   Esc: leave the game.", "F12: the boss key hides the game at once."});
+        "P or Pause: pause.   Esc: asks to leave.", "F12: the boss key hides the game at once."});
   Picture(page, PaddleBody(1, 1), 272, 223, 0.45);
   Picture(page, Ball(), 272, 213, 0.45);
   return page;
@@ -70,7 +70,7 @@ Canvas Blocks() {
   } rows[] = {
       {{1, 2, 3}, {"*One hit breaks them.", "20, 40 and 60 points."}},
       {{4, 5, 6}, {"*Framed: two hits.", "The frame goes first."}},
-      {{7, 8, 9}, {"*Stacks: three hits, and eight", "more blocks spill out around."}},
+      {{7, 8, 9}, {"*Stacks: three hits; up to eight more", "blocks spill out into free cells."}},
       {{10, 0, 0}, {"*Armour: only missiles and armoured", "balls break it. Need not be cleared."}},
   };
   double y = 52;
@@ -118,7 +118,7 @@ Canvas Enemies() {
   Text(page, 14, 160, 14,
        {"Broken blocks may set them free. They turn", "your ball aside but never harm the paddle.",
         "*Gun capsule: 12 shots; click or Space to fire.",
-        "Missiles break any block, armour included."});
+        "A missile hits any block, armour included."});
   return page;
 }
 
@@ -127,9 +127,9 @@ Canvas Scoring() {
   Text(page, 14, 50, 15,
        {"*Each sector runs on a clock (top left).", "Time left when you clear it pays 4 points",
         "a second. In the last ten seconds it beeps;", "in overtime every second costs 10 points.",
-        "", "*Every capsule caught: 50 points,", "red ones take 150 instead.", "",
-        "*Lives: the extra-life capsule adds one.", "The ten best scores enter the high-score",
-        "table, and can be sent to the world table."});
+        "", "*Every capsule caught: 50 points; three", "red ones take 150 instead: narrower",
+        "paddle, lose a life and 15 seconds less.", "", "*Lives: the extra-life capsule adds one.",
+        "The ten best scores enter the high-score", "table, and can be sent to the world table."});
   return page;
 }
 

@@ -108,18 +108,20 @@ Canvas InterfaceFrame() {
         kUiHot, 5, 1.0);
   }
 
-  // Bottom-left plate for speed and shots; see-through so the paddle shows beneath it.
+  // Bottom-left plate for speed and shots. The paddle at the far left passes under it, so it is
+  // only a faint tint with a thin edge: the paddle stays in plain sight, and the labels and
+  // numbers still stand out from the stars.
   cairo_new_path(cr);
-  cairo_move_to(cr, 0, 550);
-  cairo_line_to(cr, 104, 550);
-  cairo_line_to(cr, 120, 566);
-  cairo_line_to(cr, 120, 600);
+  cairo_move_to(cr, 0, 552);
+  cairo_line_to(cr, 100, 552);
+  cairo_line_to(cr, 112, 564);
+  cairo_line_to(cr, 112, 600);
   cairo_line_to(cr, 0, 600);
   cairo_close_path(cr);
-  SetColour(cr, Hex(0x0A1020), 0.6);
+  SetColour(cr, Hex(0x0A1020), 0.2);
   cairo_fill_preserve(cr);
-  cairo_set_line_width(cr, 1.5);
-  SetColour(cr, kUiAccent, 0.6);
+  cairo_set_line_width(cr, 1);
+  SetColour(cr, kUiAccent, 0.35);
   cairo_stroke(cr);
   HudLabel(canvas, "SPEED", 72, 565);
   HudLabel(canvas, "SHOTS", 72, 586);

@@ -110,8 +110,12 @@ class LevelWatch {
     }
     if (inPlay > kBallCount)
       Fault(t, std::to_string(inPlay) + " balls in play");
+    // The paddle lies between the walls: its centre within its reach of 13 either side (the two
+    // larger sizes then reach into the walls, as drawn), except while a serve brings it in from
+    // the right.
     const TBita& paddle = *game.Paddle;
-    if (!Finite(paddle.X, paddle.Y) || !Within(paddle.X, -13.5L, 19) ||
+    const long double paddleRight = game.PaddleEntering ? 19 : 13;
+    if (!Finite(paddle.X, paddle.Y) || !Within(paddle.X, -13, paddleRight) ||
         !Within(paddle.Y, -10.5L, -9.5L))
       Fault(t, "paddle at " + Where(paddle.X, paddle.Y));
     int missiles = 0;

@@ -65,6 +65,11 @@ constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_HOTKEY = 0x0312;
+// Windows answers a link that nothing can open at once, through ShellExecuteA's result
+// (SE_ERR_NOASSOC). A desktop's opener answers only when it ends, a moment later, so the platform
+// layer sends that answer to the program's window as this message, with SE_ERR_NOASSOC in wParam.
+// An opener still running two seconds after its start has handed the link on, and nothing comes.
+constexpr UINT WM_SHELLFAILED = 0x0401;
 
 constexpr WPARAM SC_MINIMIZE = 0xF020;
 constexpr WPARAM SC_RESTORE = 0xF120;
@@ -156,7 +161,10 @@ BOOL QueryPerformanceCounter(int64_t* count);
 BOOL QueryPerformanceFrequency(int64_t* frequency);
 uint32_t GetTickCount();
 
+// ShellExecuteA's error codes (32 and below).
+constexpr intptr_t SE_ERR_NOASSOC = 31;
+
 // Opens a URL, a mailto: link or a ".url" file with the desktop's opener, without waiting.
-// Returns above 32 when the opener was started.
+// Returns above 32 when the opener was started; if it then fails, WM_SHELLFAILED follows.
 intptr_t ShellExecuteA(HWND window, const char* operation, const char* file, const char* parameters,
                        const char* directory, int32_t showCommand);
