@@ -15,6 +15,7 @@ struct Freer {
   void operator()(T* object) const { Free(object); }
 };
 
+using WindowPtr = std::unique_ptr<SDL_Window, Freer<SDL_Window, SDL_DestroyWindow>>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, Freer<SDL_Renderer, SDL_DestroyRenderer>>;
 using TexturePtr = std::unique_ptr<SDL_Texture, Freer<SDL_Texture, SDL_DestroyTexture>>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, Freer<SDL_Surface, SDL_FreeSurface>>;
