@@ -23,18 +23,10 @@ using scores_test::RawGet;
 using scores_test::RawReply;
 using scores_test::ScoresProcess;
 using scores_test::TempFolder;
+using scores_test::TokenOf;
 
 const std::string kVersion = "/cgi/version.pl?version&prg=Quasarball";
 const std::string kWorldJson = "/cgi/version.pl?prg=Quasarball&show&type=0&format=json";
-
-std::string TokenOf(const std::string& reply) {
-  size_t at = 0;
-  for (int field = 0; field < 4 && at != std::string::npos; ++field) {
-    at = reply.find('|', at);
-    at = at == std::string::npos ? at : at + 1;
-  }
-  return at == std::string::npos ? "" : reply.substr(at, reply.find('|', at) - at);
-}
 
 std::string UploadTarget(const std::string& token, int32_t score) {
   return "/cgi/version.pl?hs&prg=Quasarball&inf=" +

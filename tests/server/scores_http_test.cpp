@@ -18,19 +18,10 @@ namespace {
 
 using scores_test::ScoresProcess;
 using scores_test::TempFolder;
+using scores_test::TokenOf;
 
 const std::string kVersion = "/cgi/version.pl?version&prg=Quasarball";
 const std::string kWorld = "/cgi/version.pl?prg=Quasarball&show&type=0";
-
-// The fifth field of a version reply, as the game takes it apart.
-std::string TokenOf(const std::string& reply) {
-  size_t at = 0;
-  for (int field = 0; field < 4 && at != std::string::npos; ++field) {
-    at = reply.find('|', at);
-    at = at == std::string::npos ? at : at + 1;
-  }
-  return at == std::string::npos ? "" : reply.substr(at, reply.find('|', at) - at);
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);

@@ -16,15 +16,7 @@ using scores_test::PostgresServer;
 using scores_test::RawGet;
 using scores_test::RawReply;
 using scores_test::ScoresProcess;
-
-std::string TokenOf(const std::string& reply) {
-  size_t at = 0;
-  for (int field = 0; field < 4 && at != std::string::npos; ++field) {
-    at = reply.find('|', at);
-    at = at == std::string::npos ? at : at + 1;
-  }
-  return at == std::string::npos ? "" : reply.substr(at, reply.find('|', at) - at);
-}
+using scores_test::TokenOf;
 
 class TwoInstances : public testing::Test {
  protected:

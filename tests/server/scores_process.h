@@ -61,4 +61,14 @@ class TempFolder {
   std::string path_;
 };
 
+// The fifth field of a version reply, as the game takes it apart.
+inline std::string TokenOf(const std::string& reply) {
+  size_t at = 0;
+  for (int field = 0; field < 4 && at != std::string::npos; ++field) {
+    at = reply.find('|', at);
+    at = at == std::string::npos ? at : at + 1;
+  }
+  return at == std::string::npos ? "" : reply.substr(at, reply.find('|', at) - at);
+}
+
 }  // namespace scores_test

@@ -16,17 +16,10 @@ namespace {
 using scores_test::Finished;
 using scores_test::ScoresProcess;
 using scores_test::TempFolder;
+using scores_test::TokenOf;
 
 constexpr const char* kChromium = "/usr/bin/chromium";
 const std::string kInjected = "<script>document.title='owned'</script><b>Mallory</b>";
-
-std::string TokenOf(const std::string& reply) {
-  size_t at = 0;
-  for (int field = 0; field < 4; ++field) {
-    at = reply.find('|', at) + 1;
-  }
-  return reply.substr(at, reply.find('|', at) - at);
-}
 
 // Headless Chromium kept to loopback: no background services, and every host name but
 // 127.0.0.1 resolves to nothing.
