@@ -6,9 +6,10 @@
 #include <span>
 
 #include "app/app_state.h"
+#include "app/program.h"
+#include "app/saved_files.h"
 #include "fuzz_check.h"
 #include "headless/headless.h"
-#include "persist/saved_files.h"
 
 namespace {
 
@@ -27,10 +28,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto boss = Folder().Write("data/boss.dat", std::span(data, size));
-  AppState = StateMainMenu;
+  TProgram program;
+  MakeProgramCurrent(&program);
   LoadSavedFiles();
   fuzz::Check(!std::filesystem::exists(boss), "the hand-over file is consumed");
-  fuzz::Check(size == 8 ? AppState == data[1] : AppState == StateMainMenu,
+  fuzz::Check(size == 8 ? Program->AppState == static_cast<AppStateValue>(data[1])
+                        : Program->AppState == StateMainMenu,
               "only a whole hand-over file presets the state");
   return 0;
 }

@@ -1,11 +1,11 @@
-// What the program shows and which input it accepts: one byte, changed by direct assignment by
-// whoever changes the screen. The upload thread writes it too, hence atomic.
+// What the program shows and which input it accepts (TProgram::AppState): one byte, changed by
+// direct assignment by whoever changes the screen. The byte is what "data\boss.dat" hands over,
+// so a state read from there may hold any value, named or not.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-enum AppStateValue : uint8_t {
+enum class AppStateValue : uint8_t {
   StatePlaying = 3,
   StateMainMenu = 4,
   StateOptions = 5,
@@ -30,8 +30,5 @@ enum AppStateValue : uint8_t {
   // The desktop could not open a web link; the dialog shows its address.
   StateLinkFailed = 31,
 };
-
-extern std::atomic<uint8_t> AppState;
-
-// The main menu and its animated background are on screen.
-extern bool MenuBackgroundOn;
+// The states are known by their own names throughout the program.
+using enum AppStateValue;

@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/input_keys.h"
+#include "app/program.h"
 #include "app/run_phase.h"
 #include "game/game.h"
 #include "menus/main_menu.h"
@@ -16,24 +17,15 @@
 #include "objects/paddle.h"
 #include "persist/settings.h"
 
-std::unique_ptr<TAutoplayer> Autoplayer;
-
 namespace {
 
 constexpr long double kPi = std::numbers::pi_v<long double>;
 constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
-// Where a ball's centre turns: the side walls' inner faces at +-15.4 and the ceiling's face at
-// 10, less the ball's radius.
-constexpr long double kWallX = 15.0L;
-constexpr long double kCeilingY = 9.6L;
+// Where a served ball's centre turns: at the side walls' and the ceiling's faces, less its radius.
+constexpr long double kWallX = kSideWallX - kSideWallHalfWidth - kBallRadius;
+constexpr long double kTurnY = kCeilingY - kCeilingHalfHeight - kBallRadius;
 // A heading this close to level is taken as this steep, so that a landing is always ahead.
 constexpr long double kFlattest = 0.05L;
-constexpr long double kPaddleSpeed = 0.3L;  // units per 13 ms step, as the paddle moves
-constexpr long double kPaddleReach = 13;
-constexpr long double kBonusFall = 0.1L;  // units per 13 ms step
-constexpr long double kBonusHalfWidth = 0.88L;
-constexpr long double kBonusHalfHeight = 0.92L;
-constexpr long double kSteer = kPi / 6;
 constexpr uint32_t kMenuTapSteps = 10;
 constexpr uint32_t kShotSteps = 6;
 // How long a served ball may wait for the paddle to stand under a block.
@@ -58,17 +50,14 @@ long double Normalised(long double angle) {
 // The heading a ball falling on `angle` leaves the paddle with when the paddle moves in `dir`
 // (-1, 0, 1) at the moment of the bounce, without the bounce's small random bend.
 long double PaddleExit(long double angle, int dir) {
-  long double a = Normalised(kPi - angle) + dir * kSteer;
-  a = Normalised(a);
-  if (kPi / 3 < a && a < kPi)
-    a = kPi / 4;
-  if (kPi < a && a < 5 * kPi / 3)
-    a = 7 * kPi / 4;
-  return a;
+  const uint8_t moveDir = dir < 0   ? TBita::kMovingLeft
+                          : dir > 0 ? TBita::kMovingRight
+                                    : TBita::kStill;
+  return Normalised(SteerOffPaddle(Normalised(kPi - angle), moveDir));
 }
 
 bool Breakable(const TBlock& block) {
-  return block.Active && block.Kind <= 9;
+  return block.Active && MustBeCleared(block.Kind);
 }
 
 // Distance along a ray from (x, y) in direction (dx, dy) to the box, grown by `grow`; infinite
@@ -105,17 +94,17 @@ long double FlightScore(long double x, long double y, long double angle, long do
   long double dx = std::sin(angle);
   const long double dy = std::cos(angle);
   long double travelled = 0;
-  for (int leg = 0; leg < 4 && y < kCeilingY; ++leg) {
+  for (int leg = 0; leg < 4 && y < kTurnY; ++leg) {
     long double toWall = kInfinity;
     if (dx > 1e-9L)
       toWall = (kWallX - x) / dx;
     else if (dx < -1e-9L)
       toWall = (-kWallX - x) / dx;
-    const long double toCeiling = dy > 1e-9L ? (kCeilingY - y) / dy : kInfinity;
+    const long double toCeiling = dy > 1e-9L ? (kTurnY - y) / dy : kInfinity;
     const long double limit = std::min(toWall, toCeiling);
     long double best = kInfinity;
     const TBlock* first = nullptr;
-    for (const auto& block : Game->Blocks) {
+    for (const auto& block : Rules->Game->Blocks) {
       if (!block->Active)
         continue;
       const long double d = RayToBox(x, y, dx, dy, *block, radius, limit);
@@ -147,7 +136,7 @@ struct Approach {
 // The ball that reaches the paddle's height first.
 Approach FirstLanding(const TBita& paddle) {
   Approach first;
-  for (const auto& ball : Game->Balls) {
+  for (const auto& ball : Rules->Game->Balls) {
     if (!ball->InPlay || !ball->Moving || ball->Y < paddle.Y || ball->Speed <= 0)
       continue;
     const long double contact = paddle.Y + paddle.HalfHeight + ball->Radius;
@@ -173,9 +162,10 @@ struct CapsuleWindow {
   long double In, Out;
 };
 CapsuleWindow WindowOf(const TBonus& bonus, const TBita& paddle) {
-  const long double in = (bonus.Y - kBonusHalfHeight - (paddle.Y + paddle.HalfHeight)) / kBonusFall;
+  const long double in =
+      (bonus.Y - bonus.HalfHeight - (paddle.Y + paddle.HalfHeight)) / TBonus::kFallSpeed;
   const long double out =
-      (bonus.Y + kBonusHalfHeight - (paddle.Y - paddle.HalfHeight)) / kBonusFall;
+      (bonus.Y + bonus.HalfHeight - (paddle.Y - paddle.HalfHeight)) / TBonus::kFallSpeed;
   return {std::max<long double>(0, in), out};
 }
 
@@ -184,7 +174,7 @@ CapsuleWindow WindowOf(const TBonus& bonus, const TBita& paddle) {
 long double ServeColumn(long double x, long double y, long double radius) {
   long double best = x, distance = kInfinity;
   bool open = false;
-  for (const auto& block : Game->Blocks) {
+  for (const auto& block : Rules->Game->Blocks) {
     if (!Breakable(*block))
       continue;
     const long double d = std::fabs(block->X - x);
@@ -197,7 +187,7 @@ long double ServeColumn(long double x, long double y, long double radius) {
       best = block->X;
     }
   }
-  return std::clamp(best, -kPaddleReach, kPaddleReach);
+  return std::clamp(best, -TBita::kReach, TBita::kReach);
 }
 
 }  // namespace
@@ -207,8 +197,8 @@ TLanding PredictLanding(long double x, long double y, long double angle, long do
   long double dy = std::cos(angle);
   long double distance = 0;
   if (dy > 0) {
-    distance += std::max<long double>(0, (kCeilingY - y) / std::max(dy, kFlattest));
-    y = std::max(y, kCeilingY);
+    distance += std::max<long double>(0, (kTurnY - y) / std::max(dy, kFlattest));
+    y = std::max(y, kTurnY);
     dy = -dy;
   }
   dy = std::min(dy, -kFlattest);
@@ -216,14 +206,15 @@ TLanding PredictLanding(long double x, long double y, long double angle, long do
   return {FoldBetweenWalls(x + dx * distance), distance};
 }
 
-bool BonusHurts(int32_t kind) {
-  return kind == 3 || kind == 4 || kind == 7 || kind == 12;
+bool BonusHurts(BonusKind kind) {
+  return kind == BonusKind::SmallerPaddle || kind == BonusKind::FasterBalls ||
+         kind == BonusKind::LoseLife || kind == BonusKind::LessTime;
 }
 
 TAutoplayer::TAutoplayer(KeySink keys) : keys_(std::move(keys)) {}
 
 void TAutoplayer::Hold(int32_t scanCode, bool down) {
-  int32_t& held = scanCode == Settings.KeyLeft ? heldLeft_ : heldRight_;
+  int32_t& held = scanCode == Rules->Settings.KeyLeft ? heldLeft_ : heldRight_;
   if (down && held != scanCode) {
     if (held != 0)
       keys_(held, false);
@@ -249,17 +240,17 @@ void TAutoplayer::ReleaseAll() {
 }
 
 void TAutoplayer::Steer(long double target, long double tolerance) {
-  const long double x = Game->Paddle->X;
-  const bool left = target < x - tolerance && x > -kPaddleReach;
-  const bool right = target > x + tolerance && x < kPaddleReach;
-  Hold(Settings.KeyLeft, left);
-  Hold(Settings.KeyRight, right);
+  const long double x = Rules->Game->Paddle->X;
+  const bool left = target < x - tolerance && x > -TBita::kReach;
+  const bool right = target > x + tolerance && x < TBita::kReach;
+  Hold(Rules->Settings.KeyLeft, left);
+  Hold(Rules->Settings.KeyRight, right);
 }
 
 void TAutoplayer::Step() {
   ++steps_;
-  const uint8_t state = AppState;
-  if (state == StatePlaying && Game) {
+  const AppStateValue state = Program->AppState;
+  if (state == StatePlaying && Rules->Game) {
     Play();
     return;
   }
@@ -270,9 +261,11 @@ void TAutoplayer::Step() {
   switch (state) {
     case StateMainMenu:
       // Once the menu has faded in, the first item starts a game.
-      if (!MainMenu || LightLevel < 200)
+      if (!Program->MainMenu || Program->LightLevel < 200)
         return;
-      Tap(MainMenu->Current == 1 ? kScanEnter : MainMenu->Current > 6 ? kScanDown : kScanUp);
+      Tap(Program->MainMenu->Current == 1  ? kScanEnter
+          : Program->MainMenu->Current > 6 ? kScanDown
+                                           : kScanUp);
       break;
     case StateRecordEntry:
     case StateRecordName:
@@ -289,27 +282,28 @@ void TAutoplayer::Step() {
 }
 
 void TAutoplayer::Play() {
-  const TBita& paddle = *Game->Paddle;
-  if (Game->GameEnded || Game->IntroShowing || Game->LevelComplete || Game->PaddleEntering ||
-      paddle.Dead) {
+  const TBita& paddle = *Rules->Game->Paddle;
+  if (Rules->Game->GameEnded || Rules->Game->IntroShowing || Rules->Game->LevelComplete ||
+      Rules->Game->PaddleEntering || paddle.Dead) {
     ReleaseAll();
     servingSince_ = 0;
     return;
   }
-  const long double stride = kPaddleSpeed * std::max<long double>(FrameFactor, 0.1L);
+  const long double stride = TBita::kSpeed * std::max<long double>(Rules->FrameFactor, 0.1L);
   const long double deadBand = stride * 0.6L;
 
   const TBubble* held = nullptr;
-  for (const auto& ball : Game->Balls)
+  for (const auto& ball : Rules->Game->Balls)
     if (ball->InPlay && !ball->Moving)
       held = ball.get();
   const Approach first = FirstLanding(paddle);
 
-  if (paddle.Mode == TBita::kGun && Game->GetShots() > 0 && steps_ - lastShot_ >= kShotSteps) {
-    for (const auto& block : Game->Blocks) {
-      if (block->Active && block->Kind <= 10 &&
+  if (paddle.Mode == TBita::kGun && Rules->Game->GetShots() > 0 &&
+      steps_ - lastShot_ >= kShotSteps) {
+    for (const auto& block : Rules->Game->Blocks) {
+      if (block->Active && NatureOf(block->Kind) != BlockNature::Solid &&
           std::fabs(block->X - paddle.X) < paddle.HalfWidth + block->HalfWidth) {
-        Tap(Settings.KeyFire);
+        Tap(Rules->Settings.KeyFire);
         lastShot_ = steps_;
         break;
       }
@@ -327,14 +321,14 @@ void TAutoplayer::Play() {
     const bool ready = held->Caught || std::fabs(held->X - column) < deadBand ||
                        steps_ - servingSince_ > kServeAimSteps;
     if (ready) {
-      Tap(Settings.KeyFire);
+      Tap(Rules->Settings.KeyFire);
       servingSince_ = 0;
     }
-    Steer(std::clamp(column - offset, -kPaddleReach, kPaddleReach), deadBand);
+    Steer(std::clamp(column - offset, -TBita::kReach, TBita::kReach), deadBand);
     return;
   }
   if (held)
-    Tap(Settings.KeyFire);
+    Tap(Rules->Settings.KeyFire);
   servingSince_ = 0;
   if (!first.Ball) {
     ReleaseAll();
@@ -342,7 +336,7 @@ void TAutoplayer::Play() {
   }
 
   const TBubble& ball = *first.Ball;
-  const long double v = ball.Speed * std::max<long double>(FrameFactor, 0.1L);
+  const long double v = ball.Speed * std::max<long double>(Rules->FrameFactor, 0.1L);
   const long double contact = paddle.Y + paddle.HalfHeight + ball.Radius;
   const bool falling = std::cos(ball.Angle) < 0;
   const long double nextX = ball.X + std::sin(ball.Angle) * v;
@@ -353,7 +347,7 @@ void TAutoplayer::Play() {
     int best = 0;
     long double bestScore = kInfinity;
     for (const int dir : {0, -1, 1}) {
-      const long double moved = std::clamp(paddle.X + dir * stride, -kPaddleReach, kPaddleReach);
+      const long double moved = std::clamp(paddle.X + dir * stride, -TBita::kReach, TBita::kReach);
       if (std::fabs(nextX - moved) > paddle.HalfWidth)
         continue;
       const long double score =
@@ -363,8 +357,8 @@ void TAutoplayer::Play() {
         best = dir;
       }
     }
-    Hold(Settings.KeyLeft, best < 0);
-    Hold(Settings.KeyRight, best > 0);
+    Hold(Rules->Settings.KeyLeft, best < 0);
+    Hold(Rules->Settings.KeyRight, best > 0);
     return;
   }
 
@@ -373,21 +367,21 @@ void TAutoplayer::Play() {
   long double target = first.X;
 
   // A good capsule that the paddle can fetch and still be back under the ball.
-  const long double reach = paddle.HalfWidth + kBonusHalfWidth - 0.2L;
   long double soonest = kInfinity;
-  for (const auto& bonus : Game->Bonuses) {
+  for (const auto& bonus : Rules->Game->Bonuses) {
     if (!bonus->Active || BonusHurts(bonus->Kind))
       continue;
+    const long double reach = paddle.HalfWidth + bonus->HalfWidth - 0.2L;
     const CapsuleWindow w = WindowOf(*bonus, paddle);
     if (w.Out <= 0 || w.In >= soonest)
       continue;
     const long double there = std::max<long double>(0, std::fabs(bonus->X - paddle.X) - reach);
-    const long double arrive = there / kPaddleSpeed;
+    const long double arrive = there / TBita::kSpeed;
     if (arrive > (w.In + w.Out) / 2)
       continue;
     const long double at = std::clamp(first.X, bonus->X - reach * 0.8L, bonus->X + reach * 0.8L);
     const long double back = std::max<long double>(0, std::fabs(first.X - at) - catchReach);
-    if (back / kPaddleSpeed > first.Steps - std::max(w.In, arrive) - 4)
+    if (back / TBita::kSpeed > first.Steps - std::max(w.In, arrive) - 4)
       continue;
     soonest = w.In;
     target = at;
@@ -395,13 +389,13 @@ void TAutoplayer::Play() {
 
   // A bad capsule's column is closed to the paddle while the capsule passes its height, unless
   // that would lose the ball.
-  for (const auto& bonus : Game->Bonuses) {
+  for (const auto& bonus : Rules->Game->Bonuses) {
     if (!bonus->Active || !BonusHurts(bonus->Kind))
       continue;
     const CapsuleWindow w = WindowOf(*bonus, paddle);
     if (w.Out <= 0)
       continue;
-    const long double half = paddle.HalfWidth + kBonusHalfWidth + 0.3L;
+    const long double half = paddle.HalfWidth + bonus->HalfWidth + 0.3L;
     const long double lo = bonus->X - half, hi = bonus->X + half;
     const long double x = paddle.X;
     long double safe = target;
@@ -409,24 +403,24 @@ void TAutoplayer::Play() {
       // Inside: out by the side nearer the target, if there is time, else the nearer side.
       const long double towards = target < bonus->X ? lo : hi;
       const long double nearer = x - lo < hi - x ? lo : hi;
-      safe = std::fabs(towards - x) / kPaddleSpeed < w.In ? towards : nearer;
+      safe = std::fabs(towards - x) / TBita::kSpeed < w.In ? towards : nearer;
     } else if ((x <= lo && target > lo) || (x >= hi && target < hi)) {
       // Outside, the way to the target across the column: only if it is crossed before the
       // capsule comes down.
       const long double across = x <= lo ? hi : lo;
-      if (std::fabs(across - x) / kPaddleSpeed >= w.In)
+      if (std::fabs(across - x) / TBita::kSpeed >= w.In)
         safe = x <= lo ? lo : hi;
     }
     if (safe == target)
       continue;
-    if (safe < -kPaddleReach || safe > kPaddleReach)
+    if (safe < -TBita::kReach || safe > TBita::kReach)
       safe = x <= bonus->X ? lo : hi;
     const bool ballStillCaught = std::fabs(safe - first.X) < catchReach;
     const bool timeAfterwards =
-        first.Steps > w.In && first.Steps - w.Out > std::fabs(first.X - safe) / kPaddleSpeed;
+        first.Steps > w.In && first.Steps - w.Out > std::fabs(first.X - safe) / TBita::kSpeed;
     if (ballStillCaught || timeAfterwards)
       target = safe;
   }
 
-  Steer(std::clamp(target, -kPaddleReach, kPaddleReach), deadBand);
+  Steer(std::clamp(target, -TBita::kReach, TBita::kReach), deadBand);
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+#include "objects/bonus.h"
+
 // Where a ball flying from (x, y) on `angle` (0 up, pi/2 right) first comes down to `height`,
 // with the bounces off the side walls and the ceiling in between (blocks are not looked at), and
 // how far it travels until then.
@@ -19,7 +21,7 @@ struct TLanding {
 TLanding PredictLanding(long double x, long double y, long double angle, long double height);
 
 // Capsules the bot keeps away from: smaller paddle, faster balls, lose a life, less time.
-bool BonusHurts(int32_t kind);
+bool BonusHurts(BonusKind kind);
 
 class TAutoplayer {
  public:
@@ -49,4 +51,3 @@ class TAutoplayer {
 };
 
 // The bot that plays, when the program was asked to play by itself; RunPhase steps it.
-extern std::unique_ptr<TAutoplayer> Autoplayer;

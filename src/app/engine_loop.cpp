@@ -1,24 +1,19 @@
 #include "app/engine_loop.h"
 
 #include "app/app_state.h"
+#include "app/program.h"
 #include "app/run_phase.h"
+#include "app/saved_files.h"
 #include "app/scan_to_virtual_key.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "game/level_files.h"
 #include "menus/link_failure.h"
 #include "menus/opt_menu.h"
-#include "persist/saved_files.h"
 #include "persist/settings.h"
 #include "persist/window_size.h"
 
-bool SuspendToTaskbar = false;
-bool EngineLive = true;
-bool ExitAfterWait = false;
-
 namespace {
-
-int32_t ReopenRequest = 0;
 
 constexpr int32_t kHotKeyAltTab = 100;
 constexpr int32_t kHotKeyAltF4 = 101;
@@ -43,28 +38,28 @@ enum class WaitOutcome { Reopen, Exit, Failed };
 // The engine stays closed until the player brings the window back (or asks to leave).
 WaitOutcome WaitForReactivation(HWND window) {
   ShowWindow(window, SW_HIDE);
-  if (SuspendToTaskbar)
+  if (Program->SuspendToTaskbar)
     ShowWindow(window, SW_SHOWMINIMIZED);
-  ExitAfterWait = false;
+  Program->ExitAfterWait = false;
   MSG msg{};
   BOOL got = 1;
-  while (EngineLive && (got = GetMessageA(&msg, window, 0, 0)) > 0) {
+  while (Program->EngineLive && (got = GetMessageA(&msg, window, 0, 0)) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  if (SuspendToTaskbar)
+  if (Program->SuspendToTaskbar)
     ShowWindow(window, SW_SHOWNORMAL);
-  ReopenRequest = 0;
+  Program->ReopenRequest = 0;
   if (got < 0)
     return WaitOutcome::Failed;
-  return ExitAfterWait ? WaitOutcome::Exit : WaitOutcome::Reopen;
+  return Program->ExitAfterWait ? WaitOutcome::Exit : WaitOutcome::Reopen;
 }
 
 void RegisterFullScreenHotKeys(HWND window) {
   if (iDisplayMode() > 0)
-    RegisterHotKey(window, kHotKeyAltTab, MOD_ALT, ScanToVirtualKey[kScanTab]);
+    RegisterHotKey(window, kHotKeyAltTab, MOD_ALT, Program->ScanToVirtualKey[kScanTab]);
   if (iDisplayMode() > 0)
-    RegisterHotKey(window, kHotKeyAltF4, MOD_ALT, ScanToVirtualKey[kScanF4]);
+    RegisterHotKey(window, kHotKeyAltF4, MOD_ALT, Program->ScanToVirtualKey[kScanF4]);
 }
 
 void UnregisterFullScreenHotKeys(HWND window) {
@@ -113,10 +108,10 @@ void DriveEngine(TWindowParams& params) {
     if (!i3ImpactIsSkippingRunPhase()) {
       i3ImpactRunBegin();
       RunPhase();
-      params.BossKey = Settings.BossKey;
+      params.BossKey = Rules->Settings.BossKey;
       iKeyClick(params.BossKey);
       i3ImpactRunEnd();
-      if (ReopenRequest != 0 || i3ImpactErrorFlag())
+      if (Program->ReopenRequest != 0 || i3ImpactErrorFlag())
         break;
     }
     if (!i3ImpactIsSkippingRenderPhase())
@@ -129,15 +124,15 @@ void DriveEngine(TWindowParams& params) {
 }  // namespace
 
 int32_t GetReopenRequest() {
-  return ReopenRequest;
+  return Program->ReopenRequest;
 }
 void SetReopenRequest(int32_t request) {
-  ReopenRequest = request;
+  Program->ReopenRequest = request;
 }
 
 void RunEngine(TWindowParams& params) {
   FillScanToVirtualKey();
-  ReopenRequest = 0;
+  Program->ReopenRequest = 0;
 
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = WindowProc;
@@ -150,14 +145,14 @@ void RunEngine(TWindowParams& params) {
 
   for (;;) {
     HWND window = CreateGameWindow(params);
-    params.BossKey = Settings.BossKey;
+    params.BossKey = Rules->Settings.BossKey;
 
-    if (ReopenRequest != 0) {
+    if (Program->ReopenRequest != 0) {
       // A switch between window and full screen reopens at once, in the new mode.
-      if (OptMenu && OptMenu->DisplayChanged) {
-        ReopenRequest = 0;
-        params.WindowedSelector = WindowedSelectorFor(Settings.Windowed);
-        OptMenu->DisplayChanged = false;
+      if (Program->OptMenu && Program->OptMenu->DisplayChanged) {
+        Program->ReopenRequest = 0;
+        params.WindowedSelector = WindowedSelectorFor(Rules->Settings.Windowed);
+        Program->OptMenu->DisplayChanged = false;
       } else {
         const WaitOutcome outcome = WaitForReactivation(window);
         if (outcome == WaitOutcome::Failed) {
@@ -175,8 +170,8 @@ void RunEngine(TWindowParams& params) {
     }
 
     i3ImpactErrorFlagSet(0);
-    SuspendToTaskbar = false;
-    EngineLive = true;
+    Program->SuspendToTaskbar = false;
+    Program->EngineLive = true;
 
     if (OpenEngine(window, params)) {
       RegisterFullScreenHotKeys(window);
@@ -186,20 +181,20 @@ void RunEngine(TWindowParams& params) {
     UnregisterFullScreenHotKeys(window);
     i3ImpactClose();
     DestroyWindow(window);
-    if (ReopenRequest == 0)
+    if (Program->ReopenRequest == 0)
       return;
   }
 }
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!EngineLive)
+  if (!Program->EngineLive)
     return 0;
   switch (message) {
     case WM_ACTIVATE:
-      if (SuspendToTaskbar) {
-        ExitAfterWait = false;
+      if (Program->SuspendToTaskbar) {
+        Program->ExitAfterWait = false;
         PostQuitMessage(0);
-        EngineLive = false;
+        Program->EngineLive = false;
         return 0;
       }
       break;
@@ -216,30 +211,30 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
           iDisplayMode() > 0) {
         // The new window waits on the taskbar, where the player finds it and brings the game
         // back; a hidden one could never be found again.
-        SuspendToTaskbar = true;
-        ReopenRequest = -1;
+        Program->SuspendToTaskbar = true;
+        Program->ReopenRequest = -1;
         return 0;
       }
       break;
     case WM_SHELLFAILED:
       if (!ShowLinkFailure())
         return 0;
-      if (SuspendToTaskbar) {
+      if (Program->SuspendToTaskbar) {
         // Full screen waits closed for the player to come back: the dialog brings them back.
-        ExitAfterWait = false;
+        Program->ExitAfterWait = false;
         PostQuitMessage(0);
-        EngineLive = false;
+        Program->EngineLive = false;
       } else {
         SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
       }
       return 0;
     case WM_HOTKEY:
-      if (AppState == StateBindBossKey) {
-        AppState = StateOptions;
+      if (Program->AppState == StateBindBossKey) {
+        Program->AppState = StateOptions;
         break;
       }
       if (wParam == kHotKeyReopen || wParam == kHotKeyExit) {
-        ExitAfterWait = wParam == kHotKeyExit;
+        Program->ExitAfterWait = wParam == kHotKeyExit;
         PostQuitMessage(0);
         return 0;
       }
@@ -256,9 +251,9 @@ int RunProgram() {
   LoadSavedFiles();
   LoadWindowSize();
   FillWindowParams();
-  WindowParams.WindowedSelector = WindowedSelectorFor(Settings.Windowed);
-  WindowParams.BossKey = Settings.BossKey;
-  RunEngine(WindowParams);
+  Program->WindowParams.WindowedSelector = WindowedSelectorFor(Rules->Settings.Windowed);
+  Program->WindowParams.BossKey = Rules->Settings.BossKey;
+  RunEngine(Program->WindowParams);
   SaveWindowSize();
   ShellExecuteA(nullptr, nullptr, "play.url", nullptr, nullptr, SW_HIDE);
   return 0;

@@ -13,14 +13,6 @@
 int32_t GetReopenRequest();
 void SetReopenRequest(int32_t request);
 
-// When set at a reopen, the new window is minimised and the loop waits until the player
-// activates it.
-extern bool SuspendToTaskbar;
-// Cleared by the window procedure when the suspended window is activated.
-extern bool EngineLive;
-// Whether the wait for reactivation ends the program (true) or reopens the engine (false).
-extern bool ExitAfterWait;
-
 // Everything from the window class registration to the last engine close.
 void RunEngine(TWindowParams& params);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/program.h"
 #include "app/run_phase.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
@@ -18,7 +19,7 @@ constexpr long double kTwoPi = 2 * std::numbers::pi_v<long double>;
 constexpr float kDigitWidth = 0.35f;
 
 void Print(const std::string& text, float x, float y) {
-  iPrint(text.c_str(), Vec2f{x, y}, Vec2f{0.5f, 0.5f}, 0.1f, GameFont);
+  iPrint(text.c_str(), Vec2f{x, y}, Vec2f{0.5f, 0.5f}, 0.1f, Program->GameFont);
 }
 
 float Width(const std::string& text) {
@@ -28,8 +29,8 @@ float Width(const std::string& text) {
 }  // namespace
 
 void PrintInGameNumbers() {
-  const TGame& game = *Game;
-  const float shade = AppState == StatePaused ? 0.5f : 1.0f;
+  const TGame& game = *Rules->Game;
+  const float shade = Program->AppState == StatePaused ? 0.5f : 1.0f;
   iPrintColorSet(shade, shade, shade, 1);
 
   const std::string score = std::to_string(game.GetScore());
@@ -48,12 +49,12 @@ void PrintInGameNumbers() {
 
   const long double t = game.TimeLeft;
   if (t < 10) {
-    TimeBlinkPhase += 0.1L * FrameFactor;
-    if (TimeBlinkPhase > kTwoPi)
-      TimeBlinkPhase = 0;
-    const auto warm = static_cast<float>(1 - std::fabs(std::cos(TimeBlinkPhase)));
+    Program->TimeBlinkPhase += 0.1L * Rules->FrameFactor;
+    if (Program->TimeBlinkPhase > kTwoPi)
+      Program->TimeBlinkPhase = 0;
+    const auto warm = static_cast<float>(1 - std::fabs(std::cos(Program->TimeBlinkPhase)));
     iPrintColorSet(1, warm, warm, 1);
   }
-  Print(FormatLevelTime(t, ShownSeconds), -9, 11.35f);
+  Print(FormatLevelTime(t, Rules->ShownSeconds), -9, 11.35f);
   iPrintColorSet(1, 1, 1, 1);
 }

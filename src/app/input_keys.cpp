@@ -2,11 +2,12 @@
 
 #include "app/app_state.h"
 #include "app/engine_loop.h"
-#include "app/music.h"
+#include "app/program.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "game/game.h"
+#include "game/music.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
 #include "menus/main_menu.h"
@@ -25,41 +26,42 @@ bool PauseKeyClicked() {
 }
 
 void Pause() {
-  AppState = StatePaused;
-  iSoundVolumeSet(GameMusic, 0);
-  Game->PauseSprite->Show();
+  Program->AppState = StatePaused;
+  iSoundVolumeSet(Rules->GameMusic, 0);
+  Rules->Game->PauseSprite->Show();
 }
 
 void Resume() {
-  AppState = StatePlaying;
-  iSoundVolumeSet(GameMusic, EngineVolume(Settings.MusicVolume));
-  Game->PauseSprite->Hide();
+  Program->AppState = StatePlaying;
+  iSoundVolumeSet(Rules->GameMusic, EngineVolume(Rules->Settings.MusicVolume));
+  Rules->Game->PauseSprite->Hide();
 }
 
 void AskQuitGame() {
-  AppState = StateConfirmQuitGame;
-  iSpriteShow(CursorSprite);
-  ExitMenu->ShowDialog();
+  Program->AppState = StateConfirmQuitGame;
+  iSpriteShow(Program->CursorSprite);
+  Program->ExitMenu->ShowDialog();
 }
 
 // The boss key hides the game: paused first when in play, then minimised (and, in full screen,
 // the engine closed until the player comes back). True when it acted.
 bool HandleBossKey() {
-  const uint8_t expected = static_cast<uint8_t>(
-      (Settings.BossShift ? 1 : 0) | (Settings.BossAlt ? 2 : 0) | (Settings.BossCtrl ? 4 : 0));
-  const bool clicked = iKeyClick(Settings.BossKey) != 0;
+  const uint8_t expected =
+      static_cast<uint8_t>((Rules->Settings.BossShift ? 1 : 0) | (Rules->Settings.BossAlt ? 2 : 0) |
+                           (Rules->Settings.BossCtrl ? 4 : 0));
+  const bool clicked = iKeyClick(Rules->Settings.BossKey) != 0;
   if (!clicked || ModifierState() != expected)
     return false;
-  if (AppState == StateBindBossKey) {
-    AppState = StateOptions;
+  if (Program->AppState == StateBindBossKey) {
+    Program->AppState = StateOptions;
     return false;
   }
-  if (AppState == StatePlaying)
+  if (Program->AppState == StatePlaying)
     Pause();
-  if (Settings.Windowed == 0)
-    SuspendToTaskbar = true;
+  if (Rules->Settings.Windowed == 0)
+    Program->SuspendToTaskbar = true;
   SendMessageA(FindWindowA(nullptr, "Quasarball"), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  if (Settings.Windowed == 0)
+  if (Rules->Settings.Windowed == 0)
     SetReopenRequest(-1);
   return true;
 }
@@ -88,43 +90,43 @@ void HandleKeys() {
   if (HandleBossKey())
     return;
 
-  switch (AppState) {
+  switch (Program->AppState) {
     case StatePlaying:
       // Both rows are tested: Escape and P in one step end paused with the quit dialog open.
       if (iKeyClick(kScanEscape)) {
         AskQuitGame();
-        iSoundVolumeSet(GameMusic, 0);
+        iSoundVolumeSet(Rules->GameMusic, 0);
       }
       if (PauseKeyClicked())
         Pause();
       break;
     case StateMainMenu:
-      MainMenu->HandleKeys();
+      Program->MainMenu->HandleKeys();
       break;
     case StatePaused:
       if (PauseKeyClicked())
         Resume();
       if (iKeyClick(kScanEscape)) {
         AskQuitGame();
-        Game->PauseSprite->Hide();
+        Rules->Game->PauseSprite->Hide();
       }
       break;
     case StateOptions:
-      OptMenu->HandleKeys();
+      Program->OptMenu->HandleKeys();
       break;
     case StateHelp:
-      HelpMenu->HandleKeys();
+      Program->HelpMenu->HandleKeys();
       break;
     case StateRecords:
-      RecordsMenu->HandleKeys();
+      Program->RecordsMenu->HandleKeys();
       break;
     case StateBindLeft:
     case StateBindRight:
     case StateBindFire:
-      OptMenu->HandleKeyBinding();
+      Program->OptMenu->HandleKeyBinding();
       break;
     case StateBindBossKey:
-      OptMenu->HandleBossKeyBinding();
+      Program->OptMenu->HandleBossKeyBinding();
       break;
     case StateConfirmExit:
     case StateConfirmClearRecords:
@@ -132,12 +134,12 @@ void HandleKeys() {
     case StateAskUpload:
     case StateUploadFailed:
     case StateLinkFailed:
-      ExitMenu->HandleKeys();
+      Program->ExitMenu->HandleKeys();
       break;
     case StateRecordEntry:
     case StateRecordName:
     case StateRecordCountry:
-      RecordInputMenu->HandleKeys();
+      Program->RecordInputMenu->HandleKeys();
       break;
     default:
       break;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/program.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
@@ -14,26 +15,19 @@
 #include "menus/records_menu.h"
 #include "persist/settings.h"
 
-uint8_t MouseButtonClicked = 0;
-
 namespace {
-
-long double PreviousMx = 0;
-long double PreviousMy = 0;
-
-bool SystemCursorShown = true;
 
 // The system cursor is hidden over the window, where the cursor picture stands in for it.
 void SetSystemCursor(bool shown) {
-  if (shown == SystemCursorShown)
+  if (shown == Program->SystemCursorShown)
     return;
   ShowCursor(shown ? 1 : 0);
-  SystemCursorShown = shown;
+  Program->SystemCursorShown = shown;
 }
 
 bool MenuTakesPointer() {
-  return MenuBackgroundOn && AppState != StateConfirmExit && AppState != StateConfirmClearRecords &&
-         AppState != StateLinkFailed;
+  return Program->MenuBackgroundOn && Program->AppState != StateConfirmExit &&
+         Program->AppState != StateConfirmClearRecords && Program->AppState != StateLinkFailed;
 }
 
 }  // namespace
@@ -48,7 +42,7 @@ int32_t PrintToScreenY(long double my) {
 
 PointerPosition PlacePointer() {
   PointerPosition p;
-  if (Settings.Windowed != 0) {
+  if (Rules->Settings.Windowed != 0) {
     POINT cursor{};
     RECT rect{};
     GetCursorPos(&cursor);
@@ -73,7 +67,7 @@ PointerPosition PlacePointer() {
   p.Inside = true;
   p.Px = PrintToScreenX(p.Mx);
   p.Py = PrintToScreenY(p.My);
-  iSpriteLocationSet(CursorSprite,
+  iSpriteLocationSet(Program->CursorSprite,
                      Vec2f{static_cast<float>(p.Mx - 0.1L), static_cast<float>(p.My - 0.4L)});
   return p;
 }
@@ -82,44 +76,44 @@ void HandleMouseHover() {
   const PointerPosition p = PlacePointer();
   if (!p.Inside)
     return;
-  if (p.Mx == PreviousMx && p.My == PreviousMy)
+  if (p.Mx == Program->PreviousMx && p.My == Program->PreviousMy)
     return;
   if (MenuTakesPointer())
-    MainMenu->Hover(p.Px, p.Py);
-  if (IsOptionsState(AppState))
-    OptMenu->Hover(p.Px, p.Py);
-  else if (AppState == StateHelp)
-    HelpMenu->Hover(p.Px, p.Py);
-  else if (AppState == StateRecords)
-    RecordsMenu->Hover(p.Px, p.Py);
-  else if (IsDialogState(AppState))
-    ExitMenu->Hover(p.Px, p.Py);
-  else if (IsRecordEntryState(AppState))
-    RecordInputMenu->Hover(p.Mx, p.My, p.Px, p.Py);
-  PreviousMx = p.Mx;
-  PreviousMy = p.My;
+    Program->MainMenu->Hover(p.Px, p.Py);
+  if (IsOptionsState(Program->AppState))
+    Program->OptMenu->Hover(p.Px, p.Py);
+  else if (Program->AppState == StateHelp)
+    Program->HelpMenu->Hover(p.Px, p.Py);
+  else if (Program->AppState == StateRecords)
+    Program->RecordsMenu->Hover(p.Px, p.Py);
+  else if (IsDialogState(Program->AppState))
+    Program->ExitMenu->Hover(p.Px, p.Py);
+  else if (IsRecordEntryState(Program->AppState))
+    Program->RecordInputMenu->Hover(p.Mx, p.My, p.Px, p.Py);
+  Program->PreviousMx = p.Mx;
+  Program->PreviousMy = p.My;
 }
 
 void HandleMouseClick() {
   const PointerPosition p = PlacePointer();
-  MouseButtonClicked = iMouseButtonClick(0) ? 1 : iMouseButtonClick(1) ? 2 : 0;
-  if (!p.Inside || MouseButtonClicked != 1)
+  Program->MouseButtonClicked = iMouseButtonClick(0) ? 1 : iMouseButtonClick(1) ? 2 : 0;
+  if (!p.Inside || Program->MouseButtonClicked != 1)
     return;
-  if (MenuTakesPointer() && MainMenu->Click(p.Px, p.Py))
+  if (MenuTakesPointer() && Program->MainMenu->Click(p.Px, p.Py))
     return;
-  switch (AppState) {
+  switch (Program->AppState) {
     case StateOptions:
     case StateBindBossKey:
     case StateBindLeft:
     case StateBindRight:
     case StateBindFire:
-      OptMenu->Click(p.Px, p.Py);
+      Program->OptMenu->Click(p.Px, p.Py);
       break;
     case StateHelp:
-      HelpMenu->Click(p.Px, p.Py);
+      Program->HelpMenu->Click(p.Px, p.Py);
       break;
     case StateRecords:
-      RecordsMenu->Click(p.Px, p.Py);
+      Program->RecordsMenu->Click(p.Px, p.Py);
       break;
     case StateConfirmExit:
     case StateConfirmClearRecords:
@@ -127,12 +121,12 @@ void HandleMouseClick() {
     case StateAskUpload:
     case StateUploadFailed:
     case StateLinkFailed:
-      ExitMenu->Click(p.Px, p.Py);
+      Program->ExitMenu->Click(p.Px, p.Py);
       break;
     case StateRecordEntry:
     case StateRecordName:
     case StateRecordCountry:
-      RecordInputMenu->Click(p.Mx, p.My, p.Px, p.Py);
+      Program->RecordInputMenu->Click(p.Mx, p.My, p.Px, p.Py);
       break;
     default:
       break;

@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-// 1 when the left button was clicked in this step, otherwise 2 for the right button, otherwise 0.
-extern uint8_t MouseButtonClicked;
-
 // The pointer in print space (x -16..16, y -12..12 upward) and in screen pixels.
 struct PointerPosition {
   bool Inside = false;  // false when the pointer is outside the window

@@ -8,30 +8,18 @@
 #include "app/hud.h"
 #include "app/input_keys.h"
 #include "app/input_mouse.h"
-#include "app/music.h"
+#include "app/program.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "game/game.h"
+#include "game/music.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
 #include "menus/main_menu.h"
 #include "menus/opt_menu.h"
 #include "menus/record_input_menu.h"
 #include "menus/records_menu.h"
-
-long double FrameFactor = 0;
-int64_t PreviousCounter = 0;
-long double SecondsPerTick = 0;
-int32_t LightLevel = 0;
-std::array<long double, 8> ButtonFade{};
-bool FadeIn = false;
-bool ExitAfterFade = false;
-long double BackgroundAngle = 0;
-long double TimeBlinkPhase = 0;
-int32_t ShownSeconds = 0;
-int32_t CursorFrame = 1;
-uint32_t CursorFrameTick = 0;
 
 namespace {
 
@@ -46,46 +34,46 @@ constexpr std::array<int, 8> kFadeItems = {7, 8, 1, 2, 3, 4, 5, 6};
 
 void ApplyButtonAlphas() {
   for (size_t i = 0; i < kFadeItems.size(); ++i) {
-    TMeshButton& button = MainMenu->Button(kFadeItems[i]);
-    button.Face->SetAlpha(static_cast<float>(ButtonFade[i] / kFadeFull));
+    TMeshButton& button = Program->MainMenu->Button(kFadeItems[i]);
+    button.Face->SetAlpha(static_cast<float>(Program->ButtonFade[i] / kFadeFull));
     button.Glow->SetAlpha(0);
   }
 }
 
 // The menu has faded out and a game begins: the next step builds its first level.
 void EnterGameAfterFade() {
-  ButtonFade.fill(kFadeFull);
+  Program->ButtonFade.fill(kFadeFull);
   for (int item = 1; item <= TMainMenu::kItems; ++item) {
-    MainMenu->Button(item).Face->SetAlpha(1);
-    MainMenu->Button(item).Glow->SetAlpha(0);
+    Program->MainMenu->Button(item).Face->SetAlpha(1);
+    Program->MainMenu->Button(item).Glow->SetAlpha(0);
   }
-  iSpriteHide(CursorSprite);
-  MainMenu->HideButtons();
+  iSpriteHide(Program->CursorSprite);
+  Program->MainMenu->HideButtons();
   iPrintsHide();
-  AppState = StateStartGame;
-  MenuPictures[0]->Hide();
+  Program->AppState = StateStartGame;
+  Program->MenuPictures[0]->Hide();
   StopMusic();
-  LoadingSprite->Show();
+  Rules->LoadingSprite->Show();
   iRender();
-  if (!Game->ResourcesCreated)
-    Game->CreateResources();
+  if (!Rules->Game->ResourcesCreated)
+    Rules->Game->CreateResources();
   ClosePanelsBesideMenu();
-  MenuBackgroundOn = false;
+  Program->MenuBackgroundOn = false;
 }
 
 void RunMenuFade() {
-  OptMenu->Frame();
-  HelpMenu->Frame();
-  RecordsMenu->Frame();
-  switch (StepMenuFade(FrameFactor)) {
+  Program->OptMenu->Frame();
+  Program->HelpMenu->Frame();
+  Program->RecordsMenu->Frame();
+  switch (StepMenuFade(Rules->FrameFactor)) {
     case MenuFadeResult::FadeInDone:
-      AppState = StateMainMenu;
+      Program->AppState = StateMainMenu;
       break;
     case MenuFadeResult::Running:
       ApplyButtonAlphas();
       break;
     case MenuFadeResult::FadeOutDone:
-      if (ExitAfterFade)
+      if (Program->ExitAfterFade)
         iExit();
       else
         EnterGameAfterFade();
@@ -95,27 +83,27 @@ void RunMenuFade() {
 
 void AnimateCursor() {
   const uint32_t now = GetTickCount();
-  if (now - CursorFrameTick <= kCursorFrameMs)
+  if (now - Program->CursorFrameTick <= kCursorFrameMs)
     return;
-  CursorFrameTick = now;
-  iSpriteTextureReset(CursorSprite);
-  CursorFrame = CursorFrame % kCursorFrames + 1;
-  iSpriteTextureSet(CursorSprite, CursorTextures[CursorFrame - 1]);
+  Program->CursorFrameTick = now;
+  iSpriteTextureReset(Program->CursorSprite);
+  Program->CursorFrame = Program->CursorFrame % kCursorFrames + 1;
+  iSpriteTextureSet(Program->CursorSprite, Program->CursorTextures[Program->CursorFrame - 1]);
 }
 
 void AnimateMenuBackground() {
-  BackgroundAngle += 0.02L * FrameFactor;
-  if (BackgroundAngle > kTwoPi)
-    BackgroundAngle = 0;
-  const long double a = BackgroundAngle;
-  MenuPictures[1]->SetAlpha(static_cast<float>(std::sin(a)));
-  MenuPictures[2]->SetAlpha(
+  Program->BackgroundAngle += 0.02L * Rules->FrameFactor;
+  if (Program->BackgroundAngle > kTwoPi)
+    Program->BackgroundAngle = 0;
+  const long double a = Program->BackgroundAngle;
+  Program->MenuPictures[1]->SetAlpha(static_cast<float>(std::sin(a)));
+  Program->MenuPictures[2]->SetAlpha(
       static_cast<float>(std::sin(a + 4 * std::numbers::pi_v<long double> / 3)));
-  MenuPictures[3]->SetAlpha(
+  Program->MenuPictures[3]->SetAlpha(
       static_cast<float>(std::sin(a + 2 * std::numbers::pi_v<long double> / 3)));
 }
 
-bool InGameState(uint8_t state) {
+bool InGameState(AppStateValue state) {
   return state == StatePlaying || state == StatePaused || state == StateConfirmQuitGame;
 }
 
@@ -125,72 +113,73 @@ void RunStep() {
   HandleMouseHover();
   HandleMouseClick();
   AnimateCursor();
-  if (IsDialogState(AppState) || AppState == StateUploading)
+  if (IsDialogState(Program->AppState) || Program->AppState == StateUploading)
     PrintDialogText();
-  if (IsRecordEntryState(AppState))
-    RecordInputMenu->Frame();
-  if (AppState == StatePlaying)
-    Game->Update();
-  if (AppState == StateStartGame) {
-    Game->StartNextLevel();
-    AppState = StatePlaying;
+  if (IsRecordEntryState(Program->AppState))
+    Program->RecordInputMenu->Frame();
+  if (Program->AppState == StatePlaying)
+    Rules->Game->Update();
+  if (Program->AppState == StateStartGame) {
+    Rules->Game->StartNextLevel();
+    Program->AppState = StatePlaying;
   }
-  if (MenuBackgroundOn)
+  if (Program->MenuBackgroundOn)
     AnimateMenuBackground();
-  OptMenu->Frame();
-  HelpMenu->Frame();
-  MainMenu->Frame();
-  RecordsMenu->Frame();
-  if (IsDialogState(AppState))
-    ExitMenu->Frame();
-  if (InGameState(AppState) && !Game->GameEnded)
+  Program->OptMenu->Frame();
+  Program->HelpMenu->Frame();
+  Program->MainMenu->Frame();
+  Program->RecordsMenu->Frame();
+  if (IsDialogState(Program->AppState))
+    Program->ExitMenu->Frame();
+  if (InGameState(Program->AppState) && !Rules->Game->GameEnded)
     PrintInGameNumbers();
 }
 
 }  // namespace
 
 long double MeasureFrameFactor(int64_t counter) {
-  long double seconds = static_cast<long double>(counter - PreviousCounter) * SecondsPerTick;
-  PreviousCounter = counter;
+  long double seconds =
+      static_cast<long double>(counter - Program->PreviousCounter) * Program->SecondsPerTick;
+  Program->PreviousCounter = counter;
   if (std::fabs(seconds) > 1 || std::fabs(seconds) < 0.000001L)
     seconds = 0;
   return seconds / kStepSeconds;
 }
 
 bool StepLightFade() {
-  if (LightLevel <= 0 || LightLevel >= 200)
+  if (Program->LightLevel <= 0 || Program->LightLevel >= 200)
     return false;
-  LightLevel += 1;
-  if (LightLevel > 100)
-    LightLevel += 1;
-  const float level = static_cast<float>(LightLevel) / 100;
-  LightColour = {level, level, level, 0.3f};
-  iLightDirectionalSet(LightDirection, LightColour);
+  Program->LightLevel += 1;
+  if (Program->LightLevel > 100)
+    Program->LightLevel += 1;
+  const float level = static_cast<float>(Program->LightLevel) / 100;
+  Program->LightColour = {level, level, level, 0.3f};
+  iLightDirectionalSet(Program->LightDirection, Program->LightColour);
   return true;
 }
 
 MenuFadeResult StepMenuFade(long double frameFactor) {
-  if (FadeIn) {
-    if (ButtonFade.back() >= kFadeFull)
+  if (Program->FadeIn) {
+    if (Program->ButtonFade.back() >= kFadeFull)
       return MenuFadeResult::FadeInDone;
-    for (auto& value : ButtonFade) {
+    for (auto& value : Program->ButtonFade) {
       if (value < kFadeFull) {
         value += frameFactor;
         break;
       }
     }
-    ButtonFade[1] = ButtonFade[0];
+    Program->ButtonFade[1] = Program->ButtonFade[0];
     return MenuFadeResult::Running;
   }
-  if (ButtonFade.front() <= 0)
+  if (Program->ButtonFade.front() <= 0)
     return MenuFadeResult::FadeOutDone;
-  for (auto it = ButtonFade.rbegin(); it != ButtonFade.rend(); ++it) {
+  for (auto it = Program->ButtonFade.rbegin(); it != Program->ButtonFade.rend(); ++it) {
     if (*it > 0) {
       *it -= 2 * frameFactor;
       break;
     }
   }
-  ButtonFade[0] = ButtonFade[1];
+  Program->ButtonFade[0] = Program->ButtonFade[1];
   return MenuFadeResult::Running;
 }
 
@@ -212,12 +201,12 @@ std::string FormatLevelTime(long double timeLeft, int32_t& seconds) {
 void RunPhase() {
   int64_t counter = 0;
   QueryPerformanceCounter(&counter);
-  FrameFactor = MeasureFrameFactor(counter);
-  if (Autoplayer)
-    Autoplayer->Step();
+  Rules->FrameFactor = MeasureFrameFactor(counter);
+  if (Program->Autoplayer)
+    Program->Autoplayer->Step();
 
   if (!StepLightFade()) {
-    if (AppState == StateMenuFade)
+    if (Program->AppState == StateMenuFade)
       RunMenuFade();
     else
       RunStep();

@@ -7,7 +7,5 @@
 
 using TScanToVirtualKey = std::array<uint8_t, 256>;
 
-extern TScanToVirtualKey ScanToVirtualKey;
-
 // Fills the table; scan codes without a key of ours map to 0.
 void FillScanToVirtualKey();

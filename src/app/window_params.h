@@ -17,8 +17,6 @@ struct TWindowParams {
   uint8_t BossKey = 0;        // copy of the settings' boss key, refreshed after every run step
 };
 
-extern TWindowParams WindowParams;
-
 // Centres the window on the screen.
 void FillWindowParams();
 // 0 for a settings record that asks for a window (Windowed = 1), -1 for anything else.

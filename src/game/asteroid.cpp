@@ -3,10 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/run_phase.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "game/game.h"
+#include "game/rules_context.h"
+#include "game/rules_io.h"
 #include "sprites/screen_placement.h"
 
 namespace {
@@ -29,7 +30,7 @@ void TAsteroid::Setup() {
 void TAsteroid::Rebuild() {
   Sprite = TMeshSprite::CreateBare(kPriority);
   SetMeshScreenSize(Sprite->Mesh, kWidthPx, kHeightPx);
-  iMeshTextureSet(Sprite->Mesh, Game->AsteroidTextures[static_cast<size_t>(Frame)]);
+  iMeshTextureSet(Sprite->Mesh, Rules->Game->AsteroidTextures[static_cast<size_t>(Frame)]);
 }
 
 void TAsteroid::Place() const {
@@ -37,7 +38,7 @@ void TAsteroid::Place() const {
 }
 
 void TAsteroid::Update() {
-  switch (Game->BackgroundType) {
+  switch (Rules->Game->BackgroundType) {
     case 3:
       Phase += kOrbitStep;
       if (Phase > kTwoPi)
@@ -51,8 +52,8 @@ void TAsteroid::Update() {
       Animate();
       break;
     case 1:
-      X += std::cos(Heading) * Speed * FrameFactor;
-      Y += std::sin(Heading) * Speed * FrameFactor;
+      X += std::cos(Heading) * Speed * Rules->FrameFactor;
+      Y += std::sin(Heading) * Speed * Rules->FrameFactor;
       Animate();
       Place();
       if (std::fabs(X) > 20 || std::fabs(Y) > 18) {
@@ -66,11 +67,11 @@ void TAsteroid::Update() {
 }
 
 void TAsteroid::Animate() {
-  const uint32_t now = GetTickCount();
+  const uint32_t now = Rules->Input->Now();
   if (now - FrameTick <= kFrameMs)
     return;
   FrameTick = now;
   Frame = Frame >= kFrames ? 1 : Frame + 1;
   iMeshTextureReset(Sprite->Mesh);
-  iMeshTextureSet(Sprite->Mesh, Game->AsteroidTextures[static_cast<size_t>(Frame)]);
+  iMeshTextureSet(Sprite->Mesh, Rules->Game->AsteroidTextures[static_cast<size_t>(Frame)]);
 }

@@ -7,9 +7,6 @@
 #include "objects/enemy.h"
 #include "objects/paddle.h"
 
-std::unique_ptr<TGame> Game;
-int32_t OvertimeMark = 0;
-
 namespace {
 
 // The counters are never held in the clear, so a memory editor cannot find the score by value.

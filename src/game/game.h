@@ -187,14 +187,11 @@ class TGame {
   void DecideEndOfGame();
   void AnimateIntroMessage();
   void AnimateCompleteMessage();
+  // Set when a level or the game ended within a sub-step: the rest of the step is not played.
+  bool StepCut = false;
   // Appends a block of `kind` at the centre of the cell and tells it its index.
   TBlock& AddBlock(int32_t kind, int32_t column, int32_t row);
 };
-
-extern std::unique_ptr<TGame> Game;
-
-// The seconds figure at which the last overtime penalty was charged.
-extern int32_t OvertimeMark;
 
 // Show every game sprite in use / hide every game sprite.
 void ShowGameScene();

@@ -1,14 +1,14 @@
 // Starting games and levels, serving the ball.
 #include <numbers>
 
-#include "app/music.h"
-#include "app/random.h"
-#include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
 #include "game/asteroid.h"
 #include "game/game.h"
 #include "game/level_files.h"
+#include "game/music.h"
+#include "game/random.h"
+#include "game/rules_context.h"
 #include "objects/ball.h"
 #include "objects/block.h"
 #include "objects/bonus.h"
@@ -33,7 +33,7 @@ long double CellY(int32_t row) {
 void LaunchLargeAsteroids() {
   const int count = Random(3) + 2;
   for (int l = 1; l <= count; ++l) {
-    TAsteroid& asteroid = *Game->Asteroids[l - 1];
+    TAsteroid& asteroid = *Rules->Game->Asteroids[l - 1];
     asteroid.Active = true;
     const int sign = 1 - 2 * Random(2);
     asteroid.Tilt = sign * (Random(10) + 15) / 50.0L + std::numbers::pi_v<long double> / 4;
@@ -44,8 +44,8 @@ void LaunchLargeAsteroids() {
 }
 
 void SeatBallOnPaddle(TBubble& ball) {
-  ball.X = Game->Paddle->X;
-  ball.Y = Game->Paddle->Y + Game->Paddle->HalfHeight + ball.Radius;
+  ball.X = Rules->Game->Paddle->X;
+  ball.Y = Rules->Game->Paddle->Y + Rules->Game->Paddle->HalfHeight + ball.Radius;
   ball.Place();
 }
 
@@ -119,7 +119,7 @@ void TGame::StartNextLevel() {
   SetShots(0);
 
   PaddleEntering = false;
-  LoadingSprite->Show();
+  Rules->LoadingSprite->Show();
   iRender();
 
   SetLevel(GetLevel() + 1);
@@ -162,7 +162,7 @@ void TGame::StartNextLevel() {
   served.Caught = false;
   SeatBallOnPaddle(served);
 
-  LoadingSprite->Hide();
+  Rules->LoadingSprite->Hide();
   ShowGameScene();
 
   TimeLeft = 20.0L / GetLevel() * 1.5L + 260;
@@ -178,7 +178,7 @@ void TGame::StartNextLevel() {
   IntroPhase = 0;
   IntroAlpha = 0;
   IntroGrowing = true;
-  OvertimeMark = 0;
+  Rules->OvertimeMark = 0;
 
   PlayMusic("2");
 }

@@ -4,10 +4,9 @@
 #include <numbers>
 #include <string>
 
-#include "app/run_phase.h"
-#include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "game/game.h"
+#include "game/rules_context.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ void Draw(const std::string& text, long double left, long double scale, long dou
   iPrintColorSet(1, 1, 0, static_cast<float>(alpha));
   const Vec2f position{static_cast<float>(left), 0};
   const Vec2f size{static_cast<float>(scale), static_cast<float>(scale)};
-  iPrint(text.c_str(), position, size, 0.2f, MenuFont);
+  iPrint(text.c_str(), position, size, 0.2f, Rules->MenuFont);
   iPrintColorSet(1, 1, 1, 1);
 }
 
@@ -35,12 +34,12 @@ void Draw(const std::string& text, long double left, long double scale, long dou
 
 void TGame::AnimateIntroMessage() {
   if (IntroGrowing && IntroScale < 1) {
-    IntroScale += FrameFactor * kStep;
-    IntroAlpha += FrameFactor * kStep;
+    IntroScale += Rules->FrameFactor * kStep;
+    IntroAlpha += Rules->FrameFactor * kStep;
   } else if (IntroGrowing) {
     if (IntroPhase < 4 * kPi) {
       IntroAlpha = std::cos(IntroPhase) * 0.4L + 0.6L;
-      IntroPhase += FrameFactor * 0.1L;
+      IntroPhase += Rules->FrameFactor * 0.1L;
     } else {
       IntroGrowing = false;
     }

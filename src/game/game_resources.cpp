@@ -1,10 +1,10 @@
 // The engine resources of play: made on the first game start, made again after every reopen.
 
-#include "app/music.h"
-#include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "game/asteroid.h"
 #include "game/game.h"
+#include "game/music.h"
+#include "game/rules_context.h"
 #include "objects/ball.h"
 #include "objects/block.h"
 #include "objects/bonus.h"
@@ -154,7 +154,7 @@ void TGame::CreateInterfaceSprites() {
 
 void TGame::CreateResources() {
   CreateEngineResources();
-  LoadingSprite->Show();
+  Rules->LoadingSprite->Show();
   iRender();
 
   SetLevel(0);
@@ -183,10 +183,10 @@ void TGame::CreateResources() {
     ball->Setup();
   }
   Bonuses.clear();
-  for (int kind = 1; kind <= 16; ++kind) {
+  for (int kind = 1; kind <= kBonusKinds; ++kind) {
     for (int copy = 0; copy < 3; ++copy) {
       Bonuses.push_back(std::make_unique<TBonus>());
-      Bonuses.back()->Setup(kind);
+      Bonuses.back()->Setup(static_cast<BonusKind>(kind));
     }
   }
   Enemies.clear();

@@ -1,5 +1,6 @@
 #include "game/asteroid.h"
 #include "game/game.h"
+#include "game/rules_context.h"
 #include "objects/ball.h"
 #include "objects/block.h"
 #include "objects/bonus.h"
@@ -8,7 +9,7 @@
 #include "objects/paddle.h"
 
 void ShowGameScene() {
-  TGame& game = *Game;
+  TGame& game = *Rules->Game;
   if (game.BarrierActive)
     game.BarrierSprite->Show();
   if (game.EscortActive)
@@ -54,7 +55,7 @@ void ShowGameScene() {
 }
 
 void HideGameScene() {
-  TGame& game = *Game;
+  TGame& game = *Rules->Game;
   game.BarrierSprite->Hide();
   game.EscortSprite->Hide();
   for (auto& piece : game.Debris)

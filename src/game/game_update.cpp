@@ -4,25 +4,21 @@
 #include <numbers>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/music.h"
-#include "app/random.h"
-#include "app/run_phase.h"
-#include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "engine/paths.h"
 #include "game/asteroid.h"
 #include "game/game.h"
 #include "game/level_files.h"
-#include "menus/main_menu.h"
-#include "menus/record_input_menu.h"
+#include "game/music.h"
+#include "game/random.h"
+#include "game/rules_context.h"
+#include "game/rules_io.h"
 #include "objects/ball.h"
 #include "objects/block.h"
 #include "objects/bonus.h"
 #include "objects/debris_spin.h"
 #include "objects/enemy.h"
 #include "objects/paddle.h"
-#include "persist/records.h"
 #include "persist/settings.h"
 #include "sprites/particle_effect.h"
 #include "sprites/screen_placement.h"
@@ -34,7 +30,7 @@ constexpr long double kStepSeconds = 0.013L;
 constexpr long double kClockScale = 0.01333L;
 
 long double StepSeconds() {
-  return FrameFactor * kStepSeconds;
+  return Rules->FrameFactor * kStepSeconds;
 }
 
 void ScrollLayer(TMeshSprite& layer, long double pixels) {
@@ -53,7 +49,7 @@ void LaunchSmallAsteroid(TAsteroid& asteroid) {
   asteroid.Active = true;
   const long double g = (Random(5) + 1) / 3.0L;
   SetMeshScreenSize(asteroid.Sprite->Mesh, static_cast<float>(54 * g), static_cast<float>(53 * g));
-  Game->AsteroidDelay = Random(1500) / 1000.0L + 1.5L;
+  Rules->Game->AsteroidDelay = Random(1500) / 1000.0L + 1.5L;
   asteroid.Sprite->Show();
 }
 
@@ -61,10 +57,10 @@ void LaunchSmallAsteroid(TAsteroid& asteroid) {
 
 void TGame::UpdateBackground() {
   if (BackgroundType == 1) {
-    ScrollLayer(*BackA1, FrameFactor);
-    ScrollLayer(*BackA2, FrameFactor);
-    ScrollLayer(*BackB1, 2 * FrameFactor);
-    ScrollLayer(*BackB2, 2 * FrameFactor);
+    ScrollLayer(*BackA1, Rules->FrameFactor);
+    ScrollLayer(*BackA2, Rules->FrameFactor);
+    ScrollLayer(*BackB1, 2 * Rules->FrameFactor);
+    ScrollLayer(*BackB2, 2 * Rules->FrameFactor);
   } else if (BackgroundType == 2) {
     const long double x = PlanetClock * 800 / LevelTimeTotal;
     const long double y = 100 - (400 - x) * (400 - x) / 3000;
@@ -139,7 +135,7 @@ void TGame::MoveBlock(TBlockPath& path, TBlock& block) {
     block.Place();
     return;
   }
-  path.Timer -= FrameFactor * kClockScale;
+  path.Timer -= Rules->FrameFactor * kClockScale;
   const long double f = (legSeconds - path.Timer) / legSeconds;
   block.X = (a.Column - 1) * 1.6L - 15.2L + (b.Column - a.Column) * 1.6L * f;
   block.Y = 10.8L - (a.Row - 1) * 1.2L - (b.Row - a.Row) * 1.2L * f;
@@ -164,9 +160,9 @@ void TGame::UpdateEscort() {
     if (!ball->InPlay)
       continue;
     if (EscortX < ball->X - 1)
-      EscortX += FrameFactor * 0.15L;
+      EscortX += Rules->FrameFactor * 0.15L;
     else if (EscortX > ball->X + 1)
-      EscortX -= FrameFactor * 0.15L;
+      EscortX -= Rules->FrameFactor * 0.15L;
     SetMeshScreenPos(EscortSprite->Mesh, ToScreenX(EscortX),
                      static_cast<float>(-(EscortY - 12 - 0.05L) / 24 * 600));
   }
@@ -187,19 +183,19 @@ void TGame::UpdatePlay() {
   for (auto& ball : Balls)
     ball->Update();
 
-  TimeLeft -= FrameFactor * kClockScale;
-  PlanetClock -= FrameFactor * kClockScale;
+  TimeLeft -= Rules->FrameFactor * kClockScale;
+  PlanetClock -= Rules->FrameFactor * kClockScale;
   if (TimeLeft > 0 && TimeLeft < 10 && !iSoundPlaying(SoundOutOfTime)) {
-    iSoundVolumeSet(SoundOutOfTime, EngineVolume(Settings.SoundVolume));
+    iSoundVolumeSet(SoundOutOfTime, EngineVolume(Rules->Settings.SoundVolume));
     iSoundPlayNow(SoundOutOfTime, 0);
   }
-  if (TimeLeft < 0 && OvertimeMark != ShownSeconds) {
-    OvertimeMark = ShownSeconds;
+  if (TimeLeft < 0 && Rules->OvertimeMark != Rules->ShownSeconds) {
+    Rules->OvertimeMark = Rules->ShownSeconds;
     SetScore(GetScore() - 10);
   }
 
   for (auto& block : Blocks)
-    if (block->Kind <= 9 && block->Active)
+    if (MustBeCleared(block->Kind) && block->Active)
       return;
   LevelComplete = true;
   CompleteHold = 2.0;
@@ -207,7 +203,7 @@ void TGame::UpdatePlay() {
   CompletePhase = 0;
   CompleteAlpha = 0;
   CompleteGrowing = true;
-  iSoundVolumeSet(SoundLevelComplete, EngineVolume(Settings.SoundVolume));
+  iSoundVolumeSet(SoundLevelComplete, EngineVolume(Rules->Settings.SoundVolume));
   iSoundPlay(SoundLevelComplete, 0);
 }
 
@@ -217,36 +213,23 @@ void TGame::EndLevel() {
   LevelComplete = false;
   const auto count = ReadLevelCount(ProgramPath("data\\Levels.dat"));
   if (!count || GetLevel() >= *count) {
-    CongratsSprite->Show();
+    Rules->CongratsSprite->Show();
     GameEnded = true;
     return;
   }
   HideGameScene();
-  LoadingSprite->Show();
+  Rules->LoadingSprite->Show();
   ClearBlocks();
-  AppState = StateStartGame;
+  StepCut = true;
+  Rules->Events->LevelCleared();
 }
 
-// The game is over and its last picture has stood for 3 s: a score that enters the table gets
-// the record-entry form (over the congratulation picture when the game was won), any other the
-// main menu.
+// The game is over and its last picture has stood for 3 s: the program decides where its result
+// goes.
 void TGame::DecideEndOfGame() {
-  GameOverSprite->Hide();
-  if (const int place = PlaceOfNewResult(GetScore()); place > 0) {
-    OpenRecordEntry(place);
-  } else {
-    CongratsSprite->Hide();
-    HideGameScene();
-    for (auto& picture : MenuPictures)
-      picture->Show();
-    ResetGame();
-    AppState = StateMainMenu;
-    MainMenu->ShowButtons();
-    MenuBackgroundOn = true;
-    StopMusic();
-    PlayMusic("1");
-  }
-  iSpriteShow(CursorSprite);
+  Rules->GameOverSprite->Hide();
+  StepCut = true;
+  Rules->Events->GameDecided(GetScore());
   GameEnded = false;
   EndDelay = 3.0;
 }
@@ -268,17 +251,13 @@ int SubSteps(long double frameFactor) {
 }  // namespace
 
 void TGame::Update() {
-  const long double whole = FrameFactor;
+  const long double whole = Rules->FrameFactor;
   const int parts = SubSteps(whole);
-  FrameFactor = whole / parts;
-  const uint8_t state = AppState;
-  for (int part = 0; part < parts; ++part) {
+  Rules->FrameFactor = whole / parts;
+  StepCut = false;
+  for (int part = 0; part < parts && !StepCut; ++part)
     UpdateStep();
-    // The level or the game ended within the step: the rest of it is not played.
-    if (AppState != state)
-      break;
-  }
-  FrameFactor = whole;
+  Rules->FrameFactor = whole;
 }
 
 void TGame::UpdateStep() {
@@ -307,9 +286,9 @@ void TGame::UpdateStep() {
     }
     AnimateCompleteMessage();
   } else if (PaddleEntering) {
-    Paddle->X -= FrameFactor * 0.2L;
+    Paddle->X -= Rules->FrameFactor * 0.2L;
     Paddle->Place();
-    Balls[0]->X -= FrameFactor * 0.2L;
+    Balls[0]->X -= Rules->FrameFactor * 0.2L;
     Balls[0]->Place();
     if (Paddle->X < 0)
       PaddleEntering = false;

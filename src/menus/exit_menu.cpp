@@ -2,11 +2,13 @@
 
 #include "app/app_state.h"
 #include "app/input_keys.h"
-#include "app/music.h"
+#include "app/program.h"
 #include "app/run_phase.h"
+#include "app/saved_files.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "game/game.h"
+#include "game/music.h"
 #include "menus/link_failure.h"
 #include "menus/main_menu.h"
 #include "menus/menu_sound.h"
@@ -16,8 +18,6 @@
 #include "online/scores_service.h"
 #include "persist/records.h"
 #include "persist/settings.h"
-
-std::unique_ptr<TExitMenu> ExitMenu;
 
 namespace {
 
@@ -30,12 +30,12 @@ struct Line {
 
 void PrintLines(std::initializer_list<Line> lines) {
   for (const Line& line : lines)
-    iPrint(line.text, Vec2f{line.x, line.y}, Vec2f{0.7f, 0.7f}, 0.15f, MenuFont);
+    iPrint(line.text, Vec2f{line.x, line.y}, Vec2f{0.7f, 0.7f}, 0.15f, Rules->MenuFont);
 }
 
 }  // namespace
 
-bool IsDialogState(uint8_t state) {
+bool IsDialogState(AppStateValue state) {
   return state == StateConfirmExit || state == StateConfirmClearRecords ||
          state == StateConfirmQuitGame || state == StateAskUpload || state == StateUploadFailed ||
          state == StateLinkFailed;
@@ -70,16 +70,16 @@ void TExitMenu::HideDialog() {
   DialogFrame->Hide();
   YesButton->Hide();
   NoButton->Hide();
-  if (AppState == StateAskUpload || AppState == StateUploadFailed) {
+  if (Program->AppState == StateAskUpload || Program->AppState == StateUploadFailed) {
     HideGameScene();
-    for (auto& picture : MenuPictures)
+    for (auto& picture : Program->MenuPictures)
       picture->Show();
   }
 }
 
 void TExitMenu::ToggleFocus() {
   Focus = Focus == 1 ? 2 : 1;
-  PlayMenuSound(MenuMoveSound);
+  PlayMenuSound(Program->MenuMoveSound);
 }
 
 void TExitMenu::Frame() {
@@ -103,7 +103,7 @@ void TExitMenu::HandleKeys() {
   }
   // The upload questions take Escape before Enter, the others Enter first: with both in one
   // step, Escape declines an upload instead of starting it.
-  const bool upload = AppState == StateAskUpload || AppState == StateUploadFailed;
+  const bool upload = Program->AppState == StateAskUpload || Program->AppState == StateUploadFailed;
   if (upload && iKeyClick(kScanEscape))
     No();
   if (iKeyClick(kScanEnter)) {
@@ -123,7 +123,7 @@ void TExitMenu::Hover(int32_t px, int32_t py) {
   if (NoButton->HitTest(px, py))
     Focus = 2;
   if (Focus != before)
-    PlayMenuSound(MenuMoveSound);
+    PlayMenuSound(Program->MenuMoveSound);
 }
 
 void TExitMenu::Click(int32_t px, int32_t py) {
@@ -134,12 +134,12 @@ void TExitMenu::Click(int32_t px, int32_t py) {
 }
 
 void TExitMenu::Yes() {
-  switch (AppState) {
+  switch (Program->AppState) {
     case StateConfirmExit:
       HideDialog();
-      AppState = StateMenuFade;
-      ExitAfterFade = true;
-      FadeIn = false;
+      Program->AppState = StateMenuFade;
+      Program->ExitAfterFade = true;
+      Program->FadeIn = false;
       break;
     case StateConfirmClearRecords:
       ClearRecords();
@@ -160,7 +160,7 @@ void TExitMenu::Yes() {
 }
 
 void TExitMenu::No() {
-  switch (AppState) {
+  switch (Program->AppState) {
     case StateConfirmExit:
     case StateLinkFailed:
       ReturnToMenu();
@@ -183,85 +183,85 @@ void TExitMenu::No() {
 void TExitMenu::ReturnToMenu() {
   iPrintsHide();
   HideDialog();
-  MainMenu->ShowButtons();
-  AppState = StateMainMenu;
+  Program->MainMenu->ShowButtons();
+  Program->AppState = StateMainMenu;
   ClosePanelsBesideMenu();
-  PlayMenuSound(MenuSelectSound);
+  PlayMenuSound(Program->MenuSelectSound);
 }
 
 void TExitMenu::ResumeGame() {
   iPrintsHide();
   HideDialog();
-  AppState = StatePlaying;
-  iSpriteHide(CursorSprite);
-  iSoundVolumeSet(GameMusic, EngineVolume(Settings.MusicVolume));
-  Game->PauseSprite->Hide();
+  Program->AppState = StatePlaying;
+  iSpriteHide(Program->CursorSprite);
+  iSoundVolumeSet(Rules->GameMusic, EngineVolume(Rules->Settings.MusicVolume));
+  Rules->Game->PauseSprite->Hide();
 }
 
 void TExitMenu::EndGame() {
-  Game->PauseSprite->Hide();
-  GameOverSprite->Hide();
-  CongratsSprite->Hide();
-  if (const int place = PlaceOfNewResult(Game->GetScore()); place > 0) {
+  Rules->Game->PauseSprite->Hide();
+  Rules->GameOverSprite->Hide();
+  Rules->CongratsSprite->Hide();
+  if (const int place = PlaceOfNewResult(Rules->Game->GetScore()); place > 0) {
     OpenRecordEntry(place);
   } else {
     HideGameScene();
-    for (auto& picture : MenuPictures)
+    for (auto& picture : Program->MenuPictures)
       picture->Show();
-    Game->ResetGame();
-    AppState = StateMainMenu;
-    MainMenu->ShowButtons();
-    MenuBackgroundOn = true;
+    Rules->Game->ResetGame();
+    Program->AppState = StateMainMenu;
+    Program->MainMenu->ShowButtons();
+    Program->MenuBackgroundOn = true;
     PlayMusic("1");
   }
   HideDialog();
 }
 
 void TExitMenu::StartUpload() {
-  Connection.reset();
-  Connection = std::make_unique<ConnThrd>(
-      ScoresServiceUrl(),
-      ConnThrd::Result{RecordInputMenu->Name, Game->GetScore(), Settings.Country});
-  AppState = StateUploading;
-  Connection->Start();
+  Program->Connection.reset();
+  Program->Connection = std::make_unique<ConnThrd>(
+      ScoresServiceUrl(), ConnThrd::Result{Program->RecordInputMenu->Name, Rules->Game->GetScore(),
+                                           Rules->Settings.Country});
+  Program->AppState = StateUploading;
+  Program->Connection->Start();
 }
 
 void TExitMenu::DeclineUpload() {
   iPrintsHide();
   HideDialog();
-  MainMenu->ShowButtons();
+  Program->MainMenu->ShowButtons();
   HideGameScene();
-  Game->ResetGame();
-  MenuBackgroundOn = true;
+  Rules->Game->ResetGame();
+  Program->MenuBackgroundOn = true;
   PlayMusic("1");
-  AppState = StateRecords;
-  RecordsMenu->OpenPanel();
+  Program->AppState = StateRecords;
+  Program->RecordsMenu->OpenPanel();
 }
 
 // The upload's outcome is applied here, between two run steps, never by its thread. After a
 // sent result the menu comes back whole, with its music, as after a declined one.
 void FinishUpload() {
-  if (AppState != StateUploading || !Connection)
+  if (Program->AppState != StateUploading || !Program->Connection)
     return;
-  switch (Connection->Poll()) {
+  switch (Program->Connection->Poll()) {
     case ConnThrd::Outcome::Pending:
       return;
     case ConnThrd::Outcome::Failed:
-      AppState = StateUploadFailed;
+      Program->AppState = StateUploadFailed;
       return;
     case ConnThrd::Outcome::Sent:
       break;
   }
   iPrintsHide();
-  ExitMenu->HideDialog();
-  MainMenu->ShowButtons();
+  Program->ExitMenu->HideDialog();
+  Program->MainMenu->ShowButtons();
   HideGameScene();
-  Game->ResetGame();
-  AppState = StateRecords;
-  MainMenu->ShowButtons();
-  RecordsMenu->OpenPanel();
-  MenuBackgroundOn = true;
-  for (auto& picture : MenuPictures)
+  Rules->Game->ResetGame();
+  Program->AppState = StateRecords;
+  Program->MainMenu->ShowButtons();
+  Program->RecordsMenu->OpenPanel();
+  Program->MenuBackgroundOn = true;
+  for (auto& picture : Program->MenuPictures)
     picture->Show();
   PlayMusic("1");
 }
@@ -270,23 +270,23 @@ void TExitMenu::ClearRecords() {
   ResetRecords();
   iPrintsHide();
   HideDialog();
-  AppState = StateRecords;
-  RecordsMenu->OpenPanel();
-  PlayMenuSound(MenuSelectSound);
+  Program->AppState = StateRecords;
+  Program->RecordsMenu->OpenPanel();
+  PlayMenuSound(Program->MenuSelectSound);
 }
 
 void TExitMenu::KeepRecords() {
   iPrintsHide();
-  AppState = StateRecords;
+  Program->AppState = StateRecords;
   HideDialog();
-  RecordsMenu->OpenPanel();
-  PlayMenuSound(MenuSelectSound);
+  Program->RecordsMenu->OpenPanel();
+  PlayMenuSound(Program->MenuSelectSound);
 }
 
 void PrintDialogText() {
   iPrintsHide();
   iPrintColorSet(0, 0.5f, 1, 1);
-  switch (AppState) {
+  switch (Program->AppState) {
     case StateConfirmExit:
       PrintLines({{"Exit The Game?", -5.2f, 2.0f}});
       break;

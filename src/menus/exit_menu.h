@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/app_state.h"
 #include "sprites/mesh_button.h"
 #include "sprites/mesh_sprite.h"
 
@@ -43,8 +44,6 @@ class TExitMenu {
   void KeepRecords();
 };
 
-extern std::unique_ptr<TExitMenu> ExitMenu;
-
 // The question of the current dialog state, printed over the dialog.
 void PrintDialogText();
 
@@ -52,4 +51,4 @@ void PrintDialogText();
 void FinishUpload();
 
 // The states in which the dialog is on screen.
-bool IsDialogState(uint8_t state);
+bool IsDialogState(AppStateValue state);

@@ -4,13 +4,12 @@
 
 #include "app/app_state.h"
 #include "app/input_keys.h"
+#include "app/program.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "menus/main_menu.h"
 #include "menus/menu_sound.h"
 #include "sprites/screen_placement.h"
-
-std::unique_ptr<THelpMenu> HelpMenu;
 
 namespace {
 
@@ -114,7 +113,7 @@ void THelpMenu::TurnPage(bool back) {
   else
     PageNo = PageNo == kPages ? 1 : PageNo + 1;
   ShowOnlyPage(PageNo);
-  PlayMenuSound(MenuSelectSound);
+  PlayMenuSound(Program->MenuSelectSound);
 }
 
 void THelpMenu::Navigate(bool left) {
@@ -133,14 +132,14 @@ void THelpMenu::Navigate(bool left) {
 
 void THelpMenu::Leave() {
   ClosePanel();
-  MainMenu->ShowButtons();
-  AppState = StateMainMenu;
+  Program->MainMenu->ShowButtons();
+  Program->AppState = StateMainMenu;
 }
 
 void THelpMenu::Frame() {
   if (StepSlide(Open, Slide))
     Place();
-  if (AppState != StateHelp)
+  if (Program->AppState != StateHelp)
     return;
   if (Focus == 1) {
     BackButton->HoverOn();
@@ -161,7 +160,7 @@ void THelpMenu::PrintPageNumber() const {
   const float centre = 7.08f + SlideOffset(Slide) / 25;
   iPrintColorSet(0.6f, 0.85f, 1, 1);
   iPrint(number.c_str(), Vec2f{centre - static_cast<float>(number.size()) * scale / 2, -8.2f},
-         Vec2f{scale, scale}, 0.1f, MenuFont);
+         Vec2f{scale, scale}, 0.1f, Rules->MenuFont);
   iPrintColorSet(1, 1, 1, 1);
 }
 
@@ -191,7 +190,7 @@ void THelpMenu::Hover(int32_t px, int32_t py) {
     NextButton->HoverOff();
   }
   if (Focus != before)
-    PlayMenuSound(MenuMoveSound);
+    PlayMenuSound(Program->MenuMoveSound);
 }
 
 void THelpMenu::Click(int32_t px, int32_t py) {

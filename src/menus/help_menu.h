@@ -54,5 +54,3 @@ class THelpMenu {
   std::vector<THomedPicture> Fixed;  // frame, title and both buttons
   float PageHomeX = 0, PageHomeY = 0;
 };
-
-extern std::unique_ptr<THelpMenu> HelpMenu;

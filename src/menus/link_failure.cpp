@@ -1,6 +1,7 @@
 #include "menus/link_failure.h"
 
 #include "app/app_state.h"
+#include "app/program.h"
 #include "app/startup_scene.h"
 #include "app/web_links.h"
 #include "engine/engine.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-std::string LastLink;
-
 // At the dialog's smaller scale a character takes 0.45 print units: 34 of them fill most of the
 // dialog's width.
 constexpr size_t kLineWidth = 34;
@@ -18,19 +17,19 @@ constexpr float kAddressScale = 0.45f;
 
 void PrintCentred(const std::string& text, float y, float scale, float spacing) {
   const float x = -static_cast<float>(text.size()) * scale / 2;
-  iPrint(text.c_str(), Vec2f{x, y}, Vec2f{scale, scale}, spacing, MenuFont);
+  iPrint(text.c_str(), Vec2f{x, y}, Vec2f{scale, scale}, spacing, Rules->MenuFont);
 }
 
 }  // namespace
 
 void RememberLink(const char* target) {
-  LastLink = target ? target : "";
+  Program->LastLink = target ? target : "";
 }
 
 std::string LinkAddress() {
-  if (LastLink.starts_with("mailto:"))
+  if (Program->LastLink.starts_with("mailto:"))
     return kHomePage;
-  return LastLink;
+  return Program->LastLink;
 }
 
 std::vector<std::string> AddressLines(std::string_view address, size_t width) {
@@ -50,19 +49,19 @@ std::vector<std::string> AddressLines(std::string_view address, size_t width) {
 }
 
 bool ShowLinkFailure() {
-  if (AppState != StateMainMenu || !MenuBackgroundOn || LastLink.empty())
+  if (Program->AppState != StateMainMenu || !Program->MenuBackgroundOn || Program->LastLink.empty())
     return false;
   iPrintsHide();
-  ExitMenu->ShowDialog();
-  AppState = StateLinkFailed;
+  Program->ExitMenu->ShowDialog();
+  Program->AppState = StateLinkFailed;
   return true;
 }
 
 void RetryLink() {
   iPrintsHide();
-  ExitMenu->HideDialog();
-  AppState = StateMainMenu;
-  const std::string link = LastLink;
+  Program->ExitMenu->HideDialog();
+  Program->AppState = StateMainMenu;
+  const std::string link = Program->LastLink;
   LeaveWindowForShell(link.c_str());
 }
 

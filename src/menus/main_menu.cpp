@@ -2,11 +2,12 @@
 
 #include "app/app_state.h"
 #include "app/engine_loop.h"
-#include "app/music.h"
+#include "app/program.h"
 #include "app/run_phase.h"
 #include "app/startup_scene.h"
 #include "app/web_links.h"
 #include "engine/engine.h"
+#include "game/music.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
 #include "menus/link_failure.h"
@@ -14,8 +15,6 @@
 #include "menus/opt_menu.h"
 #include "menus/records_menu.h"
 #include "persist/settings.h"
-
-std::unique_ptr<TMainMenu> MainMenu;
 
 namespace {
 
@@ -79,7 +78,7 @@ void TMainMenu::HideButtons() {
 void TMainMenu::ShowButtons() {
   for (auto& button : Buttons)
     button->Show();
-  if (!iSoundPlaying(MenuMusic))
+  if (!iSoundPlaying(Rules->MenuMusic))
     PlayMusic("1");
 }
 
@@ -100,7 +99,7 @@ void TMainMenu::Navigate(bool upOrRight) {
   } else if (Current <= 5) {
     Current += 1;
   }
-  PlayMenuSound(MenuMoveSound);
+  PlayMenuSound(Program->MenuMoveSound);
 }
 
 void TMainMenu::Frame() {
@@ -147,7 +146,7 @@ void TMainMenu::Hover(int32_t px, int32_t py) {
     if (Button(item).HitTest(px, py))
       Current = static_cast<uint8_t>(item);
   if (Current != before)
-    PlayMenuSound(MenuMoveSound);
+    PlayMenuSound(Program->MenuMoveSound);
   Redisplay();
 }
 
@@ -193,75 +192,75 @@ void TMainMenu::RunItem(int item) {
 }
 
 void TMainMenu::StartGame() {
-  AppState = StateMenuFade;
-  FadeIn = false;
-  ExitAfterFade = false;
-  PlayMenuSound(MenuSelectSound);
+  Program->AppState = StateMenuFade;
+  Program->FadeIn = false;
+  Program->ExitAfterFade = false;
+  PlayMenuSound(Program->MenuSelectSound);
   ClosePanelsBesideMenu();
 }
 
 void TMainMenu::ToggleOptions() {
   Redisplay();
-  if (OptMenu->Open) {
-    OptMenu->ClosePanel();
-    AppState = StateMainMenu;
+  if (Program->OptMenu->Open) {
+    Program->OptMenu->ClosePanel();
+    Program->AppState = StateMainMenu;
   } else {
-    OptMenu->OpenPanel();
-    AppState = StateOptions;
-    SettingsEdit = Settings;
+    Program->OptMenu->OpenPanel();
+    Program->AppState = StateOptions;
+    Program->SettingsEdit = Rules->Settings;
   }
-  if (HelpMenu->Open)
-    HelpMenu->ClosePanel();
-  if (RecordsMenu->Open)
-    RecordsMenu->ClosePanel();
-  PlayMenuSound(MenuSelectSound);
+  if (Program->HelpMenu->Open)
+    Program->HelpMenu->ClosePanel();
+  if (Program->RecordsMenu->Open)
+    Program->RecordsMenu->ClosePanel();
+  PlayMenuSound(Program->MenuSelectSound);
 }
 
 void TMainMenu::ToggleRecords() {
   Redisplay();
-  if (RecordsMenu->Open) {
-    RecordsMenu->ClosePanel();
-    AppState = StateMainMenu;
+  if (Program->RecordsMenu->Open) {
+    Program->RecordsMenu->ClosePanel();
+    Program->AppState = StateMainMenu;
   } else {
-    RecordsMenu->OpenPanel();
-    AppState = StateRecords;
+    Program->RecordsMenu->OpenPanel();
+    Program->AppState = StateRecords;
   }
-  if (OptMenu->Open)
-    OptMenu->ClosePanel();
-  if (HelpMenu->Open)
-    HelpMenu->ClosePanel();
-  PlayMenuSound(MenuSelectSound);
+  if (Program->OptMenu->Open)
+    Program->OptMenu->ClosePanel();
+  if (Program->HelpMenu->Open)
+    Program->HelpMenu->ClosePanel();
+  PlayMenuSound(Program->MenuSelectSound);
 }
 
 void TMainMenu::ToggleHelp() {
   Redisplay();
-  if (HelpMenu->Open) {
-    HelpMenu->ClosePanel();
-    AppState = StateMainMenu;
+  if (Program->HelpMenu->Open) {
+    Program->HelpMenu->ClosePanel();
+    Program->AppState = StateMainMenu;
   } else {
-    HelpMenu->OpenPanel();
-    AppState = StateHelp;
+    Program->HelpMenu->OpenPanel();
+    Program->AppState = StateHelp;
   }
-  if (OptMenu->Open)
-    OptMenu->ClosePanel();
-  if (RecordsMenu->Open)
-    RecordsMenu->ClosePanel();
-  PlayMenuSound(MenuSelectSound);
+  if (Program->OptMenu->Open)
+    Program->OptMenu->ClosePanel();
+  if (Program->RecordsMenu->Open)
+    Program->RecordsMenu->ClosePanel();
+  PlayMenuSound(Program->MenuSelectSound);
 }
 
 void LeaveWindowForShell(const char* target) {
   RememberLink(target);
-  if (Settings.Windowed == 1) {
+  if (Rules->Settings.Windowed == 1) {
     SendMessageA(FindWindowA(nullptr, "Quasarball"), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   } else {
-    SuspendToTaskbar = true;
+    Program->SuspendToTaskbar = true;
     SendMessageA(FindWindowA(nullptr, "Quasarball"), WM_SYSCOMMAND, SC_MINIMIZE, 0);
     SetReopenRequest(-1);
   }
   ShellExecuteA(nullptr, nullptr, target, nullptr, nullptr, SW_HIDE);
   ClosePanelsBesideMenu();
   // With its panel gone, a panel state would steer the keys at nothing on screen.
-  switch (AppState) {
+  switch (Program->AppState) {
     case StateOptions:
     case StateHelp:
     case StateRecords:
@@ -269,7 +268,7 @@ void LeaveWindowForShell(const char* target) {
     case StateBindLeft:
     case StateBindRight:
     case StateBindFire:
-      AppState = StateMainMenu;
+      Program->AppState = StateMainMenu;
       break;
     default:
       break;
@@ -277,12 +276,12 @@ void LeaveWindowForShell(const char* target) {
 }
 
 void ClosePanelsBesideMenu() {
-  if (OptMenu->Open)
-    OptMenu->ClosePanel();
-  if (HelpMenu->Open)
-    HelpMenu->ClosePanel();
-  if (RecordsMenu->Open)
-    RecordsMenu->ClosePanel();
+  if (Program->OptMenu->Open)
+    Program->OptMenu->ClosePanel();
+  if (Program->HelpMenu->Open)
+    Program->HelpMenu->ClosePanel();
+  if (Program->RecordsMenu->Open)
+    Program->RecordsMenu->ClosePanel();
 }
 
 void TMainMenu::OpenWebPage() {
@@ -297,7 +296,7 @@ void TMainMenu::OpenSubscribe() {
 
 void TMainMenu::AskExit() {
   Redisplay();
-  ExitMenu->ShowDialog();
-  AppState = StateConfirmExit;
-  PlayMenuSound(MenuSelectSound);
+  Program->ExitMenu->ShowDialog();
+  Program->AppState = StateConfirmExit;
+  PlayMenuSound(Program->MenuSelectSound);
 }

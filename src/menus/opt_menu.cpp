@@ -6,16 +6,16 @@
 #include "app/app_state.h"
 #include "app/engine_loop.h"
 #include "app/input_keys.h"
-#include "app/music.h"
+#include "app/program.h"
+#include "app/saved_files.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
+#include "game/music.h"
 #include "menus/main_menu.h"
 #include "menus/menu_sound.h"
 #include "persist/settings.h"
 #include "sprites/screen_placement.h"
-
-std::unique_ptr<TOptMenu> OptMenu;
 
 namespace {
 
@@ -35,7 +35,7 @@ int32_t SliderLevel(int32_t px) {
 }
 
 void ApplyMusicVolume() {
-  iSoundVolumeSet(MenuMusic, EngineVolume(Settings.MusicVolume));
+  iSoundVolumeSet(Rules->MenuMusic, EngineVolume(Rules->Settings.MusicVolume));
 }
 
 std::unique_ptr<TMeshSprite> Picture(uint16_t entry, int32_t tag, float left, float top,
@@ -58,7 +58,7 @@ void PrintKeyLine(const std::string& text, float y, float slideShift, bool curre
   else
     iPrintColorSet(0, 0.5f, 1, 1);
   const float x = 10.7f - 0.25f * static_cast<float>(text.size()) + slideShift;
-  iPrint(text.c_str(), Vec2f{x, y}, Vec2f{0.5f, 0.5f}, 0.1f, MenuFont);
+  iPrint(text.c_str(), Vec2f{x, y}, Vec2f{0.5f, 0.5f}, 0.1f, Rules->MenuFont);
 }
 
 std::string ModifierPrefix(bool ctrl, bool alt, bool shift) {
@@ -74,7 +74,7 @@ std::string ModifierPrefix(bool ctrl, bool alt, bool shift) {
 
 }  // namespace
 
-bool IsOptionsState(uint8_t state) {
+bool IsOptionsState(AppStateValue state) {
   return state == StateOptions || state == StateBindLeft || state == StateBindRight ||
          state == StateBindFire || state == StateBindBossKey;
 }
@@ -195,8 +195,8 @@ void TOptMenu::Place() {
 
 void TOptMenu::PlaceKnobs() {
   const float d = SlideOffset(Slide);
-  const float music = d + static_cast<float>(Settings.MusicVolume) * kKnobPixelsPerLevel;
-  const float sound = d + static_cast<float>(Settings.SoundVolume) * kKnobPixelsPerLevel;
+  const float music = d + static_cast<float>(Rules->Settings.MusicVolume) * kKnobPixelsPerLevel;
+  const float sound = d + static_cast<float>(Rules->Settings.SoundVolume) * kKnobPixelsPerLevel;
   PlaceSlid(Knobs[0], music);
   PlaceSlid(Knobs[1], music);
   PlaceSlid(Knobs[2], sound);
@@ -266,8 +266,8 @@ void TOptMenu::MoveRow(bool up) {
     else
       Row = Row == 1 ? kTabRow : Row - 1;
   }
-  iSoundVolumeSet(MenuMoveSound, EngineVolume(Settings.SoundVolume));
-  iSoundPlay(MenuMoveSound, 0);
+  iSoundVolumeSet(Program->MenuMoveSound, EngineVolume(Rules->Settings.SoundVolume));
+  iSoundPlay(Program->MenuMoveSound, 0);
 }
 
 void TOptMenu::Frame() {
@@ -293,10 +293,10 @@ void TOptMenu::Frame() {
   Tab1->Animate();
   Tab2->Animate();
 
-  if (!IsOptionsState(AppState))
+  if (!IsOptionsState(Program->AppState))
     return;
   if (Page == 1) {
-    if (SettingsEdit.Windowed == 1)
+    if (Program->SettingsEdit.Windowed == 1)
       WindowButton->HoverOn();
     else
       FullScreenButton->HoverOn();
@@ -322,24 +322,28 @@ void TOptMenu::Frame() {
 
 void TOptMenu::PrintKeyLines() {
   const float shift = static_cast<float>(100 - Slide) / 5;
-  const uint8_t state = AppState;
+  const AppStateValue state = Program->AppState;
   std::string boss;
   if (state == StateBindBossKey)
     boss = ModifierPrefix(Held(kScanLeftCtrl, kScanRightCtrl), Held(kScanLeftAlt, kScanRightAlt),
                           Held(kScanLeftShift, kScanRightShift)) +
            "?";
   else
-    boss = ModifierPrefix(Settings.BossCtrl != 0, Settings.BossAlt != 0, Settings.BossShift != 0) +
-           KeyName(Settings.BossKey);
+    boss = ModifierPrefix(Rules->Settings.BossCtrl != 0, Rules->Settings.BossAlt != 0,
+                          Rules->Settings.BossShift != 0) +
+           KeyName(Rules->Settings.BossKey);
   PrintKeyLine(boss, -5.55f, shift, Row == 4);
-  PrintKeyLine(state == StateBindFire ? "?" : KeyName(Settings.KeyFire), -4.15f, shift, Row == 3);
-  PrintKeyLine(state == StateBindRight ? "?" : KeyName(Settings.KeyRight), -2.75f, shift, Row == 2);
-  PrintKeyLine(state == StateBindLeft ? "?" : KeyName(Settings.KeyLeft), -1.35f, shift, Row == 1);
+  PrintKeyLine(state == StateBindFire ? "?" : KeyName(Rules->Settings.KeyFire), -4.15f, shift,
+               Row == 3);
+  PrintKeyLine(state == StateBindRight ? "?" : KeyName(Rules->Settings.KeyRight), -2.75f, shift,
+               Row == 2);
+  PrintKeyLine(state == StateBindLeft ? "?" : KeyName(Rules->Settings.KeyLeft), -1.35f, shift,
+               Row == 1);
 }
 
 void TOptMenu::CommitSettings() {
   ::CommitSettings();
-  if (AppState != StateStartGame && !iSoundPlaying(MenuMusic))
+  if (Program->AppState != StateStartGame && !iSoundPlaying(Rules->MenuMusic))
     PlayMusic("1");
   // The panel stays open and keeps the keys through the reopen: it is rebuilt on screen in the
   // new mode, with the mode now in force shown as chosen, and Escape closes it as before.
@@ -354,19 +358,19 @@ void TOptMenu::SaveSettings() {
 }
 
 void TOptMenu::ToggleWindowed() {
-  SettingsEdit.Windowed = SettingsEdit.Windowed == 1 ? 0 : 1;
+  Program->SettingsEdit.Windowed = Program->SettingsEdit.Windowed == 1 ? 0 : 1;
   DisplayChanged = !DisplayChanged;
   CommitSettings();
 }
 
 void TOptMenu::ResetKeys() {
-  Settings.BossKey = 88;
-  Settings.BossShift = 0;
-  Settings.BossAlt = 0;
-  Settings.BossCtrl = 0;
-  Settings.KeyLeft = 203;
-  Settings.KeyRight = 205;
-  Settings.KeyFire = 57;
+  Rules->Settings.BossKey = 88;
+  Rules->Settings.BossShift = 0;
+  Rules->Settings.BossAlt = 0;
+  Rules->Settings.BossCtrl = 0;
+  Rules->Settings.KeyLeft = 203;
+  Rules->Settings.KeyRight = 205;
+  Rules->Settings.KeyFire = 57;
   SaveSettings();
 }
 
@@ -385,8 +389,8 @@ void TOptMenu::HandleKeys() {
   if (iKeyClick(kScanEscape)) {
     iPrintsHide();
     ClosePanel();
-    AppState = StateMainMenu;
-    MainMenu->ShowButtons();
+    Program->AppState = StateMainMenu;
+    Program->MainMenu->ShowButtons();
   }
   if (iKeyClick(kScanUp))
     MoveRow(true);
@@ -394,7 +398,7 @@ void TOptMenu::HandleKeys() {
     MoveRow(false);
 
   if (Page == 1 && (Row == 2 || Row == 3)) {
-    int32_t& volume = Row == 2 ? Settings.MusicVolume : Settings.SoundVolume;
+    int32_t& volume = Row == 2 ? Rules->Settings.MusicVolume : Rules->Settings.SoundVolume;
     uint32_t& stepTime = Row == 2 ? MusicStepTime : SoundStepTime;
     if (iKeyDown(kScanLeft))
       StepVolume(volume, stepTime, -1, Row == 2);
@@ -411,16 +415,16 @@ void TOptMenu::HandleKeys() {
         Page = target;
         TabFocus = Page;
         ShowPage();
-        PlayMenuSound(MenuSelectSound);
+        PlayMenuSound(Program->MenuSelectSound);
       }
     } else if (Page == 1 && Row == 1) {
       ToggleWindowed();
-      PlayMenuSound(MenuSelectSound);
+      PlayMenuSound(Program->MenuSelectSound);
     }
   }
 
   if (iKeyClick(kScanEnter)) {
-    PlayMenuSound(MenuSelectSound);
+    PlayMenuSound(Program->MenuSelectSound);
     if (Row == kTabRow) {
       Page = TabFocus;
       ShowPage();
@@ -428,9 +432,9 @@ void TOptMenu::HandleKeys() {
       if (Row == 1)
         ToggleWindowed();
     } else if (Row >= 1 && Row <= 4) {
-      constexpr uint8_t kBindStates[] = {StateBindLeft, StateBindRight, StateBindFire,
+      constexpr AppStateValue kBindStates[] = {StateBindLeft, StateBindRight, StateBindFire,
                                          StateBindBossKey};
-      AppState = kBindStates[Row - 1];
+      Program->AppState = kBindStates[Row - 1];
     } else if (Row == 5) {
       ResetKeys();
     }
@@ -439,30 +443,31 @@ void TOptMenu::HandleKeys() {
 
 void TOptMenu::HandleKeyBinding() {
   if (iKeyClick(kScanEscape)) {
-    AppState = StateOptions;
-    PlayMenuSound(MenuSelectSound);
+    Program->AppState = StateOptions;
+    PlayMenuSound(Program->MenuSelectSound);
     return;
   }
   const int32_t code = PressedKey();
   if (code == 0)
     return;
-  PlayMenuSound(MenuSelectSound);
+  PlayMenuSound(Program->MenuSelectSound);
   if (BindableGameKey(code)) {
     const auto key = static_cast<uint16_t>(code);
-    uint16_t& bound = AppState == StateBindLeft    ? Settings.KeyLeft
-                      : AppState == StateBindRight ? Settings.KeyRight
-                                                   : Settings.KeyFire;
+    uint16_t& bound = Program->AppState == StateBindLeft    ? Rules->Settings.KeyLeft
+                      : Program->AppState == StateBindRight ? Rules->Settings.KeyRight
+                                                            : Rules->Settings.KeyFire;
     // A key already bound to another action changes places with this action's old one, so that
     // no key ever does two things.
-    for (uint16_t* other : {&Settings.KeyLeft, &Settings.KeyRight, &Settings.KeyFire}) {
+    for (uint16_t* other :
+         {&Rules->Settings.KeyLeft, &Rules->Settings.KeyRight, &Rules->Settings.KeyFire}) {
       if (other != &bound && *other == key)
         *other = bound;
     }
     bound = key;
-    AppState = StateOptions;
+    Program->AppState = StateOptions;
     SaveSettings();
   } else if (code == kScanEnter) {
-    AppState = StateOptions;
+    Program->AppState = StateOptions;
   }
 }
 
@@ -471,24 +476,24 @@ void TOptMenu::HandleBossKeyBinding() {
   const bool enter = iKeyClick(kScanEnter) != 0;
   const bool escape = iKeyClick(kScanEscape) != 0;
   if (up) {
-    AppState = StateOptions;
+    Program->AppState = StateOptions;
     if (Row != kTabRow)
       Row = Row == 1 ? kTabRow : Row - 1;
   }
   if (enter || escape)
-    AppState = StateOptions;
+    Program->AppState = StateOptions;
   if (up || enter || escape)
     return;
   const int32_t code = PressedKey();
   if (!BindableBossKey(code))
     return;
-  SettingsEdit.BossKey = static_cast<uint8_t>(code);
-  SettingsEdit.BossAlt = Held(kScanLeftAlt, kScanRightAlt) ? 1 : 0;
-  SettingsEdit.BossShift = Held(kScanLeftShift, kScanRightShift) ? 1 : 0;
-  SettingsEdit.BossCtrl = Held(kScanLeftCtrl, kScanRightCtrl) ? 1 : 0;
-  AppState = StateOptions;
+  Program->SettingsEdit.BossKey = static_cast<uint8_t>(code);
+  Program->SettingsEdit.BossAlt = Held(kScanLeftAlt, kScanRightAlt) ? 1 : 0;
+  Program->SettingsEdit.BossShift = Held(kScanLeftShift, kScanRightShift) ? 1 : 0;
+  Program->SettingsEdit.BossCtrl = Held(kScanLeftCtrl, kScanRightCtrl) ? 1 : 0;
+  Program->AppState = StateOptions;
   CommitSettings();
-  PlayMenuSound(MenuSelectSound);
+  PlayMenuSound(Program->MenuSelectSound);
 }
 
 void TOptMenu::SetVolumeFromPointer(int32_t& volume, int32_t px, bool music) {
@@ -513,7 +518,7 @@ void TOptMenu::Hover(int32_t px, int32_t py) {
     Row = kTabRow;
     TabFocus = Tab1->HitTest(px, py) ? 1 : 2;
     ShowPage();
-    AppState = StateOptions;
+    Program->AppState = StateOptions;
   }
   if (Page == 1) {
     for (TMeshButton* button : {WindowButton.get(), FullScreenButton.get()}) {
@@ -535,11 +540,11 @@ void TOptMenu::Hover(int32_t px, int32_t py) {
     // A dragged knob follows the pointer all the way to the ends of its track.
     const int32_t level = px <= 480 ? 0 : px > 759 ? 100 : SliderLevel(px);
     if (DragMusic) {
-      Settings.MusicVolume = level;
+      Rules->Settings.MusicVolume = level;
       ApplyMusicVolume();
     }
     if (DragSound)
-      Settings.SoundVolume = level;
+      Rules->Settings.SoundVolume = level;
   } else {
     if (px >= 391 && px <= 789) {
       if (py > 290 && py < 335)
@@ -555,7 +560,7 @@ void TOptMenu::Hover(int32_t px, int32_t py) {
       Row = 5;
   }
   if (Row != before)
-    PlayMenuSound(MenuMoveSound);
+    PlayMenuSound(Program->MenuMoveSound);
 }
 
 void TOptMenu::Click(int32_t px, int32_t py) {
@@ -565,22 +570,22 @@ void TOptMenu::Click(int32_t px, int32_t py) {
       Row = kTabRow;
       TabFocus = Page;
       ShowPage();
-      PlayMenuSound(MenuSelectSound);
+      PlayMenuSound(Program->MenuSelectSound);
     }
   }
   if (Page == 1) {
     if (px > 400 && px < 760 && py > 290 && py < 345) {
       ToggleWindowed();
-      PlayMenuSound(MenuSelectSound);
+      PlayMenuSound(Program->MenuSelectSound);
       return;
     }
     if (px > 475 && px < 770 && py > 360 && py < 390) {
-      SetVolumeFromPointer(Settings.MusicVolume, px, true);
+      SetVolumeFromPointer(Rules->Settings.MusicVolume, px, true);
       SaveSettings();
       DragMusic = true;
     }
     if (px >= 476 && px <= 769 && py >= 396 && py <= 434) {
-      SetVolumeFromPointer(Settings.SoundVolume, px, false);
+      SetVolumeFromPointer(Rules->Settings.SoundVolume, px, false);
       SaveSettings();
       DragSound = true;
     }
@@ -589,13 +594,13 @@ void TOptMenu::Click(int32_t px, int32_t py) {
   if (px >= 391 && px <= 789) {
     // The fire and boss-key bands share y 414; the later one wins.
     if (py > 290 && py < 335)
-      AppState = StateBindLeft;
+      Program->AppState = StateBindLeft;
     if (py > 336 && py < 374)
-      AppState = StateBindRight;
+      Program->AppState = StateBindRight;
     if (py > 375 && py < 415)
-      AppState = StateBindFire;
+      Program->AppState = StateBindFire;
     if (py > 414 && py < 450)
-      AppState = StateBindBossKey;
+      Program->AppState = StateBindBossKey;
   }
   if (DefaultsButton->HitTest(px, py))
     ResetKeys();

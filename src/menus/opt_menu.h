@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "menus/panel_slide.h"
 #include "sprites/mesh_button.h"
 #include "sprites/mesh_sprite.h"
@@ -85,10 +86,8 @@ class TOptMenu {
   std::array<THomedPicture, 4> Knobs;   // music knob and light, sound knob and light
 };
 
-extern std::unique_ptr<TOptMenu> OptMenu;
-
 // StateOptions and the four binding states: the panel takes the keys and the pointer.
-bool IsOptionsState(uint8_t state);
+bool IsOptionsState(AppStateValue state);
 
 // The printed name of a scan code; empty for a code without one.
 std::string KeyName(uint32_t scanCode);

@@ -2,10 +2,12 @@
 
 #include "app/app_state.h"
 #include "app/input_keys.h"
-#include "app/music.h"
+#include "app/program.h"
+#include "app/saved_files.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "game/game.h"
+#include "game/music.h"
 #include "menus/exit_menu.h"
 #include "menus/main_menu.h"
 #include "menus/menu_sound.h"
@@ -13,9 +15,6 @@
 #include "menus/records_menu.h"
 #include "persist/records.h"
 #include "persist/settings.h"
-
-std::unique_ptr<TRecordInputMenu> RecordInputMenu;
-int RecordPosition = 0;
 
 namespace {
 
@@ -36,7 +35,7 @@ void Highlight() {
 }
 
 void Print(const std::string& text, float x, float y) {
-  iPrint(text.c_str(), Vec2f{x, y}, kScale, kSpacing, MenuFont);
+  iPrint(text.c_str(), Vec2f{x, y}, kScale, kSpacing, Rules->MenuFont);
 }
 
 bool InNameField(long double mx, long double my, long double left) {
@@ -49,15 +48,16 @@ bool InCountryField(long double mx, long double my, long double left) {
 
 }  // namespace
 
-bool IsRecordEntryState(uint8_t state) {
+bool IsRecordEntryState(AppStateValue state) {
   return state == StateRecordEntry || state == StateRecordName || state == StateRecordCountry;
 }
 
 void OpenRecordEntry(int position) {
-  RecordPosition = position;
-  AppState = StateRecordEntry;
-  RecordInputMenu->Country = Settings.Country.substr(0, TRecordInputMenu::kMaxLetters);
-  RecordInputMenu->Show();
+  Program->RecordPosition = position;
+  Program->AppState = StateRecordEntry;
+  Program->RecordInputMenu->Country =
+      Rules->Settings.Country.substr(0, TRecordInputMenu::kMaxLetters);
+  Program->RecordInputMenu->Show();
 }
 
 void TRecordInputMenu::CreatePictures() {
@@ -83,7 +83,7 @@ void TRecordInputMenu::Build() {
 // A form that was open when the engine reopened comes back as it was.
 void TRecordInputMenu::Rebuild() {
   CreatePictures();
-  if (IsRecordEntryState(AppState)) {
+  if (IsRecordEntryState(Program->AppState)) {
     Form->Show();
     OkButton->Show();
     CancelButton->Show();
@@ -94,7 +94,7 @@ void TRecordInputMenu::Show() {
   Form->Show();
   OkButton->Show();
   CancelButton->Show();
-  AppState = StateRecordName;
+  Program->AppState = StateRecordName;
   CaretOn = false;
 }
 
@@ -104,7 +104,7 @@ void TRecordInputMenu::Hide() {
   CancelButton->Hide();
   NameLight->Hide();
   CountryLight->Hide();
-  CongratsSprite->Hide();
+  Rules->CongratsSprite->Hide();
 }
 
 void TRecordInputMenu::MoveFocus(bool up) {
@@ -112,27 +112,29 @@ void TRecordInputMenu::MoveFocus(bool up) {
     --Focus;
   if (!up && Focus < 4)
     ++Focus;
-  AppState = Focus == 1 ? StateRecordName : Focus == 2 ? StateRecordCountry : StateRecordEntry;
+  Program->AppState = Focus == 1   ? StateRecordName
+                      : Focus == 2 ? StateRecordCountry
+                                   : StateRecordEntry;
 }
 
 void TRecordInputMenu::Accept() {
-  InsertRecord(RecordPosition, Name, Game->GetScore());
-  RecordsMenu->NewLine = static_cast<uint8_t>(RecordPosition);
-  Settings.Country = Country;
-  AppState = StateAskUpload;
+  InsertRecord(Program->RecordPosition, Name, Rules->Game->GetScore());
+  Program->RecordsMenu->NewLine = static_cast<uint8_t>(Program->RecordPosition);
+  Rules->Settings.Country = Country;
+  Program->AppState = StateAskUpload;
   Hide();
-  ExitMenu->ShowDialog();
+  Program->ExitMenu->ShowDialog();
 }
 
 void TRecordInputMenu::Cancel() {
   HideGameScene();
   Hide();
-  Game->ResetGame();
-  AppState = StateMainMenu;
-  MainMenu->ShowButtons();
-  for (auto& picture : MenuPictures)
+  Rules->Game->ResetGame();
+  Program->AppState = StateMainMenu;
+  Program->MainMenu->ShowButtons();
+  for (auto& picture : Program->MenuPictures)
     picture->Show();
-  MenuBackgroundOn = true;
+  Program->MenuBackgroundOn = true;
   PlayMusic("1");
 }
 
@@ -140,11 +142,11 @@ void TRecordInputMenu::Cancel() {
 void TRecordInputMenu::Type(std::string& field) {
   if (iKeyClick(kScanUp)) {
     MoveFocus(true);
-    PlayMenuSound(MenuMoveSound);
+    PlayMenuSound(Program->MenuMoveSound);
   }
   if (iKeyClick(kScanDown)) {
     MoveFocus(false);
-    PlayMenuSound(MenuMoveSound);
+    PlayMenuSound(Program->MenuMoveSound);
   }
   if (iKeyClick(kScanEscape)) {
     Cancel();
@@ -159,18 +161,18 @@ void TRecordInputMenu::Type(std::string& field) {
   if (pressed == kScanBackspace && !field.empty())
     field.pop_back();
   if (pressed == kScanEnter) {
-    Focus = AppState == StateRecordName ? 2 : 3;
-    AppState = Focus == 2 ? StateRecordCountry : StateRecordEntry;
+    Focus = Program->AppState == StateRecordName ? 2 : 3;
+    Program->AppState = Focus == 2 ? StateRecordCountry : StateRecordEntry;
     CaretOn = false;
   }
 }
 
 void TRecordInputMenu::HandleKeys() {
-  if (AppState == StateRecordName) {
+  if (Program->AppState == StateRecordName) {
     Type(Name);
     return;
   }
-  if (AppState == StateRecordCountry) {
+  if (Program->AppState == StateRecordCountry) {
     Type(Country);
     return;
   }
@@ -181,21 +183,21 @@ void TRecordInputMenu::HandleKeys() {
   for (const bool up : {true, false}) {
     if (iKeyClick(up ? kScanUp : kScanDown)) {
       MoveFocus(up);
-      PlayMenuSound(MenuMoveSound);
+      PlayMenuSound(Program->MenuMoveSound);
     }
   }
   if ((Focus == 4 && iKeyClick(kScanLeft)) || (Focus == 3 && iKeyClick(kScanRight))) {
     MoveFocus(Focus == 4);
-    PlayMenuSound(MenuMoveSound);
+    PlayMenuSound(Program->MenuMoveSound);
   }
   if (!iKeyClick(kScanEnter))
     return;
   switch (Focus) {
     case 1:
-      AppState = StateRecordName;
+      Program->AppState = StateRecordName;
       break;
     case 2:
-      AppState = StateRecordCountry;
+      Program->AppState = StateRecordCountry;
       break;
     case 3:
       Accept();
@@ -210,25 +212,25 @@ void TRecordInputMenu::Hover(long double mx, long double my, int32_t px, int32_t
   const uint8_t before = Focus;
   if (InNameField(mx, my, -4)) {
     Focus = 1;
-    AppState = StateRecordName;
+    Program->AppState = StateRecordName;
   }
   if (InCountryField(mx, my, -4)) {
     Focus = 2;
-    AppState = StateRecordCountry;
+    Program->AppState = StateRecordCountry;
   }
   if (OkButton->HitTest(px, py))
     Focus = 3;
   if (CancelButton->HitTest(px, py))
     Focus = 4;
   if (Focus != before)
-    PlayMenuSound(MenuMoveSound);
+    PlayMenuSound(Program->MenuMoveSound);
 }
 
 void TRecordInputMenu::Click(long double mx, long double my, int32_t px, int32_t py) {
   if (InNameField(mx, my, -2))
-    AppState = StateRecordName;
+    Program->AppState = StateRecordName;
   if (InCountryField(mx, my, -3.5L))
-    AppState = StateRecordCountry;
+    Program->AppState = StateRecordCountry;
   if (OkButton->HitTest(px, py)) {
     Accept();
     return;
@@ -238,9 +240,9 @@ void TRecordInputMenu::Click(long double mx, long double my, int32_t px, int32_t
 }
 
 void TRecordInputMenu::PrintField(const std::string& field, float y, uint8_t focus,
-                                  uint8_t typingState) {
+                                  AppStateValue typingState) {
   const float x = -0.3f * static_cast<float>(field.size());
-  if (AppState == typingState) {
+  if (Program->AppState == typingState) {
     Highlight();
     Print(CaretOn ? field + "I" : field, x, y);
   } else {
@@ -272,7 +274,7 @@ void TRecordInputMenu::Frame() {
   OkButton->Animate();
   CancelButton->Animate();
 
-  if (AppState == StateRecordName || AppState == StateRecordCountry) {
+  if (Program->AppState == StateRecordName || Program->AppState == StateRecordCountry) {
     const long double now = iSystemTimer();
     if (now - LastBlink > BlinkPeriod) {
       LastBlink = now;
@@ -282,7 +284,7 @@ void TRecordInputMenu::Frame() {
 
   iPrintsHide();
   Plain();
-  const int32_t score = Game->GetScore();
+  const int32_t score = Rules->Game->GetScore();
   const auto thousands = static_cast<float>(std::to_string(score / 1000).size());
   Print("Your score is " + std::to_string(score), -5.2f - 0.3f * thousands, 4.0f);
   Print("Please enter your name:", -7.5f, 1.5f);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_state.h"
 #include "sprites/mesh_button.h"
 #include "sprites/mesh_sprite.h"
 
@@ -45,16 +46,11 @@ class TRecordInputMenu {
  private:
   void CreatePictures();
   void Type(std::string& field);
-  void PrintField(const std::string& field, float y, uint8_t focus, uint8_t typingState);
+  void PrintField(const std::string& field, float y, uint8_t focus, AppStateValue typingState);
 };
 
-extern std::unique_ptr<TRecordInputMenu> RecordInputMenu;
-
-// The place 1..10 in the records table the form's result goes to, set by whoever opens it.
-extern int RecordPosition;
-
 // StateRecordEntry, StateRecordName and StateRecordCountry: the form is on screen.
-bool IsRecordEntryState(uint8_t state);
+bool IsRecordEntryState(AppStateValue state);
 
 // Opens the form for a score that enters the table at `position`, with the country last typed.
 void OpenRecordEntry(int position);

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/input_keys.h"
+#include "app/program.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "menus/exit_menu.h"
@@ -11,8 +12,6 @@
 #include "menus/menu_sound.h"
 #include "online/scores_service.h"
 #include "persist/settings.h"
-
-std::unique_ptr<TRecordsMenu> RecordsMenu;
 
 namespace {
 
@@ -78,35 +77,35 @@ void TRecordsMenu::MoveFocus(bool right) {
     Focus = 2;
   else if (!right && Focus == 2)
     Focus = 1;
-  iSoundVolumeSet(MenuMoveSound, EngineVolume(Settings.SoundVolume));
-  iSoundPlay(MenuMoveSound, 0);
+  iSoundVolumeSet(Program->MenuMoveSound, EngineVolume(Rules->Settings.SoundVolume));
+  iSoundPlay(Program->MenuMoveSound, 0);
 }
 
 void TRecordsMenu::AskClear() {
   iPrintsHide();
   ClosePanel();
-  AppState = StateConfirmClearRecords;
-  ExitMenu->Focus = 2;
-  ExitMenu->ShowDialog();
-  PlayMenuSound(MenuSelectSound);
+  Program->AppState = StateConfirmClearRecords;
+  Program->ExitMenu->Focus = 2;
+  Program->ExitMenu->ShowDialog();
+  PlayMenuSound(Program->MenuSelectSound);
 }
 
 void TRecordsMenu::OpenWorldScores() {
   const std::string page = WorldScoresPage();
   LeaveWindowForShell(page.c_str());
-  AppState = StateMainMenu;
+  Program->AppState = StateMainMenu;
 }
 
 void TRecordsMenu::Leave() {
   ClosePanel();
-  MainMenu->ShowButtons();
-  AppState = StateMainMenu;
+  Program->MainMenu->ShowButtons();
+  Program->AppState = StateMainMenu;
 }
 
 void TRecordsMenu::Frame() {
   if (StepSlide(Open, Slide))
     PlaceSlid(Pictures, SlideOffset(Slide));
-  if (AppState != StateRecords)
+  if (Program->AppState != StateRecords)
     return;
   ClearButton->Animate();
   WorldButton->Animate();
@@ -124,8 +123,9 @@ void TRecordsMenu::Frame() {
       iPrintColorSet(1, 0.8f, 0.2f, 1);
     else
       iPrintColorSet(0, 0, 1, 1);
-    iPrint(FormatRecordLine(Records[i - 1]).c_str(),
-           Vec2f{x, 4.5f - 1.048f * static_cast<float>(i)}, Vec2f{0.4f, 0.4f}, 0.2f, MenuFont);
+    iPrint(FormatRecordLine(Program->Records[i - 1]).c_str(),
+           Vec2f{x, 4.5f - 1.048f * static_cast<float>(i)}, Vec2f{0.4f, 0.4f}, 0.2f,
+           Rules->MenuFont);
   }
   iPrintColorSet(0, 0, 1, 1);
 }
@@ -160,7 +160,7 @@ void TRecordsMenu::Hover(int32_t px, int32_t py) {
     WorldButton->HoverOff();
   }
   if (Focus != before)
-    PlayMenuSound(MenuMoveSound);
+    PlayMenuSound(Program->MenuMoveSound);
 }
 
 void TRecordsMenu::Click(int32_t px, int32_t py) {

@@ -48,8 +48,6 @@ class TRecordsMenu {
   std::vector<THomedPicture> Pictures;
 };
 
-extern std::unique_ptr<TRecordsMenu> RecordsMenu;
-
 // One line of the table: the name right-aligned in 10 characters, two spaces, the score
 // right-aligned in 6 digits (wider scores are printed whole).
 std::string FormatRecordLine(const TRecord& record);

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <numbers>
 
-#include "app/random.h"
-#include "app/run_phase.h"
 #include "engine/engine.h"
 #include "game/game.h"
+#include "game/random.h"
+#include "game/rules_context.h"
 #include "objects/block.h"
 #include "objects/collision.h"
 #include "objects/enemy.h"
@@ -115,7 +115,7 @@ CollisionBox Zone(long double left, long double right, long double bottom, long 
 int32_t GridCell(int32_t row, int32_t column) {
   if (row < 1 || row > kGridSize || column < 1 || column > kGridSize)
     return 0;
-  return Game->LevelGrid[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  return Rules->Game->LevelGrid[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }
 
 TNeighbours NeighboursOf(const TBlock& block) {
@@ -181,11 +181,12 @@ void TBubble::CreateEngineResources(bool rebuilt) {
   Sprite = TMeshSprite::CreateBare(kPriority);
   SetMeshScreenSize(Sprite->Mesh, kSizePx, kSizePx);
   const bool armoured = rebuilt && Mode == kArmoured;
-  iMeshTextureSet(Sprite->Mesh, armoured ? Game->BallTextureArmored : Game->BallTexture);
+  iMeshTextureSet(Sprite->Mesh,
+                  armoured ? Rules->Game->BallTextureArmored : Rules->Game->BallTexture);
   // Made after the ball, so it is drawn over it.
   Glare = TMeshSprite::CreateBare(kPriority);
   SetMeshScreenSize(Glare->Mesh, kSizePx, kSizePx);
-  iMeshTextureSet(Glare->Mesh, Game->BallTextureGlare);
+  iMeshTextureSet(Glare->Mesh, Rules->Game->BallTextureGlare);
 }
 
 void TBubble::Place() const {
@@ -196,7 +197,7 @@ void TBubble::Place() const {
 bool TBubble::BounceOffBox(bool respond, const TNeighbours& neighbours, long double cx,
                            long double cy, long double w, long double h) {
   const long double r = Radius;
-  const long double v = Speed * FrameFactor;
+  const long double v = Speed * Rules->FrameFactor;
   const CollisionBox probe = PointBox(X + std::sin(Angle) * v, Y + std::cos(Angle) * v);
 
   const long double c = 1.41L * r;
@@ -248,12 +249,12 @@ void TBubble::EmitSparks() {
     return;
   iParticleEmitterLocationSet(SparkEmitter, ParticlePoint(SparkX, SparkY));
   iParticleEmitterEmit(SparkEmitter, 20, 0.5f);
-  SparkLife -= FrameFactor * 0.013L;
+  SparkLife -= Rules->FrameFactor * 0.013L;
 }
 
 void TBubble::PlaySound(int32_t slot) const {
   const int32_t sound = Sounds[static_cast<size_t>(slot)];
-  iSoundVolumeSet(sound, EngineVolume(Settings.SoundVolume));
+  iSoundVolumeSet(sound, EngineVolume(Rules->Settings.SoundVolume));
   iSoundPlayNow(sound, 0);
 }
 
@@ -291,26 +292,26 @@ bool TBubble::Collide() {
   // bounce) on its way down leaves through the ceiling's face: bounced back up by it, it would run
   // along inside the ceiling for ever, out of the paddle's reach.
   const bool leavingCeiling = Y > 10 - Radius && std::cos(Angle) < 0;
-  if (!leavingCeiling && BounceOffBox(true, {}, 0, 11, 16, 1)) {
+  if (!leavingCeiling && BounceOffBox(true, {}, 0, kCeilingY, 16, kCeilingHalfHeight)) {
     PlaySound(kWallSound);
     if (Y > 11)
       Y = 10.4L;
     return false;
   }
-  if (Game->BarrierActive && BounceOffBox(true, {}, 0, -11.8L, 16, 1)) {
+  if (Rules->Game->BarrierActive && BounceOffBox(true, {}, 0, -11.8L, 16, 1)) {
     PlaySound(kWallSound);
-    Game->BarrierActive = false;
-    Game->BarrierSprite->Hide();
+    Rules->Game->BarrierActive = false;
+    Rules->Game->BarrierSprite->Hide();
     return false;
   }
   // The side walls reach from y = -7.8 up to 12; below them a ball beside the field is lost.
-  if (BounceOffBox(true, {}, -15.8L, 2.1L, 0.4L, 9.9L)) {
+  if (BounceOffBox(true, {}, -kSideWallX, 2.1L, kSideWallHalfWidth, 9.9L)) {
     PlaySound(kWallSound);
     if (X < -15)
       X = -14.5L;
     return false;
   }
-  if (BounceOffBox(true, {}, 15.8L, 2.1L, 0.4L, 9.9L)) {
+  if (BounceOffBox(true, {}, kSideWallX, 2.1L, kSideWallHalfWidth, 9.9L)) {
     PlaySound(kWallSound);
     if (X > 15)
       X = 14.5L;
@@ -318,15 +319,16 @@ bool TBubble::Collide() {
   }
 
   // Only a falling ball above the paddle's centre meets the paddle.
-  const TBita& paddle = *Game->Paddle;
+  const TBita& paddle = *Rules->Game->Paddle;
   if (Falling(Angle) && Y > paddle.Y &&
       BounceOffBox(true, {}, paddle.X, paddle.Y, paddle.HalfWidth, paddle.HalfHeight))
     return LeavePaddle();
 
-  if (Game->EscortActive && Falling(Angle) && Y > Game->EscortY &&
-      BounceOffBox(true, {}, Game->EscortX, Game->EscortY, 2.6L, 0.64L)) {
+  if (Rules->Game->EscortActive && Falling(Angle) && Y > Rules->Game->EscortY &&
+      BounceOffBox(true, {}, Rules->Game->EscortX, Rules->Game->EscortY, 2.6L, 0.64L)) {
     PlaySound(kWallSound);
-    if (BoxesOverlap(PointBox(X, Y), BoxAround(Game->EscortX, Game->EscortY, 2, 0.56L)))
+    if (BoxesOverlap(PointBox(X, Y),
+                     BoxAround(Rules->Game->EscortX, Rules->Game->EscortY, 2, 0.56L)))
       Y += 1;
     return false;
   }
@@ -334,9 +336,23 @@ bool TBubble::Collide() {
   return BounceOffEnemiesAndBlocks();
 }
 
+long double SteerOffPaddle(long double angle, uint8_t paddleMoveDir) {
+  if (paddleMoveDir == TBita::kMovingLeft)
+    angle -= kPi / 6;
+  else if (paddleMoveDir == TBita::kMovingRight)
+    angle += kPi / 6;
+  // Too flat to the right becomes 45 degrees; too flat to the left (in 0..2pi terms) 315. A
+  // negative heading left by the steering is not caught here.
+  if (kPi / 3 < angle && angle < kPi)
+    angle = kPi / 4;
+  if (kPi < angle && angle < 5 * kPi / 3)
+    angle = 7 * kPi / 4;
+  return angle;
+}
+
 bool TBubble::LeavePaddle() {
   ++Touches;
-  TBita& paddle = *Game->Paddle;
+  TBita& paddle = *Rules->Game->Paddle;
   if (paddle.Mode == TBita::kSticky) {
     Moving = false;
     Caught = true;
@@ -357,19 +373,9 @@ bool TBubble::LeavePaddle() {
     return false;
   }
 
-  if (paddle.MoveDir == TBita::kMovingLeft) {
-    Angle -= kPi / 6;
+  if (paddle.MoveDir == TBita::kMovingLeft || paddle.MoveDir == TBita::kMovingRight)
     SpinStep = kSpinAfterSteer;
-  } else if (paddle.MoveDir == TBita::kMovingRight) {
-    Angle += kPi / 6;
-    SpinStep = kSpinAfterSteer;
-  }
-  // Too flat to the right becomes 45 degrees; too flat to the left (in 0..2pi terms) 315. A
-  // negative heading left by the steering is not caught here.
-  if (kPi / 3 < Angle && Angle < kPi)
-    Angle = kPi / 4;
-  if (kPi < Angle && Angle < 5 * kPi / 3)
-    Angle = 7 * kPi / 4;
+  Angle = SteerOffPaddle(Angle, paddle.MoveDir);
   PlaySound(kPaddleSound);
   return true;
 }
@@ -378,7 +384,7 @@ bool TBubble::BounceOffEnemiesAndBlocks() {
   const bool armoured = Mode == kArmoured;
   bool advance = true;
 
-  for (auto& enemy : Game->Enemies) {
+  for (auto& enemy : Rules->Game->Enemies) {
     if (!enemy->Active)
       continue;
     const bool hit =
@@ -393,7 +399,7 @@ bool TBubble::BounceOffEnemiesAndBlocks() {
   }
 
   // Blocks are tested even after an enemy bounce; each block missed lets the ball move on.
-  for (auto& block : Game->Blocks) {
+  for (auto& block : Rules->Game->Blocks) {
     if (!block->Active)
       continue;
     const bool hit = BounceOffBox(!armoured, NeighboursOf(*block), block->X, block->Y,
@@ -403,14 +409,17 @@ bool TBubble::BounceOffEnemiesAndBlocks() {
       continue;
     ++Touches;
     const int32_t kind = block->Kind;
-    PlaySound(kind >= 1 && kind <= 9 ? kind : kWallSound);
-    if (kind == 10 && BoxesOverlap(PointBox(X, Y), BoxAround(block->X, block->Y, block->HalfWidth,
-                                                             block->HalfHeight))) {
+    const BlockNature nature = NatureOf(kind);
+    const bool brick = nature != BlockNature::Wall && nature != BlockNature::Solid;
+    PlaySound(brick ? kind : kWallSound);
+    if (nature == BlockNature::Wall &&
+        BoxesOverlap(PointBox(X, Y),
+                     BoxAround(block->X, block->Y, block->HalfWidth, block->HalfHeight))) {
       Y -= 1;
       return false;
     }
-    // A normal ball only bounces off kind 10; an armoured ball breaks it.
-    if (kind != 10 || armoured)
+    // A normal ball only bounces off a wall block; an armoured ball breaks it.
+    if (nature != BlockNature::Wall || armoured)
       block->Hit();
     if (armoured)
       advance = true;
@@ -418,8 +427,8 @@ bool TBubble::BounceOffEnemiesAndBlocks() {
   }
 
   if (advance) {
-    X += std::sin(Angle) * Speed * FrameFactor;
-    Y += std::cos(Angle) * Speed * FrameFactor;
+    X += std::sin(Angle) * Speed * Rules->FrameFactor;
+    Y += std::cos(Angle) * Speed * Rules->FrameFactor;
     Place();
   }
   return true;

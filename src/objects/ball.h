@@ -12,6 +12,19 @@
 
 #include "sprites/mesh_sprite.h"
 
+// A ball's size as served; the walls' boxes as a ball meets them: the side walls centred at
+// x = +-15.8, 0.4 wide each side, the ceiling centred at y = 11, 1 high each side.
+constexpr long double kBallRadius = 0.4L;
+constexpr long double kSideWallX = 15.8L;
+constexpr long double kSideWallHalfWidth = 0.4L;
+constexpr long double kCeilingY = 11;
+constexpr long double kCeilingHalfHeight = 1;
+
+// The heading a ball leaves the paddle with, from the heading its bounce gave it and the way the
+// paddle was moving (TBita::kStill, kMovingLeft, kMovingRight): steered a twelfth of a turn along
+// the paddle's motion, and kept from running too flat.
+long double SteerOffPaddle(long double angle, uint8_t paddleMoveDir);
+
 // Which faces of a box are covered by a neighbouring box; decides the corner bounces.
 struct TNeighbours {
   bool Top = false;
@@ -43,7 +56,7 @@ class TBubble {
   std::unique_ptr<TMeshSprite> Sprite;  // the ball, turned by Spin
   std::unique_ptr<TMeshSprite> Glare;   // the highlight, never turned
   long double X = 0, Y = 0;             // centre, playfield units
-  long double Radius = 0.4L;            // playfield units
+  long double Radius = kBallRadius;     // playfield units
   long double Angle = 0;                // heading, radians: 0 up, pi/2 right
   long double SpinStep = 2.0L;          // degrees added to Spin per step
   long double Spin = 0;                 // degrees 0..360

@@ -2,9 +2,10 @@
 
 #include <array>
 
-#include "app/random.h"
 #include "engine/engine.h"
 #include "game/game.h"
+#include "game/random.h"
+#include "game/rules_context.h"
 #include "objects/bonus.h"
 #include "objects/enemy.h"
 #include "sprites/screen_placement.h"
@@ -22,7 +23,7 @@ constexpr int32_t kRowCount = 6;
 constexpr std::array<int32_t, kRowCount> kRowLengths = {10, 10, 16, 12, 16 * 8, 7};
 
 int32_t RowEntry(int32_t row, int32_t k) {
-  const TGame& g = *Game;
+  const TGame& g = *Rules->Game;
   const auto at = [](const auto& table, int32_t i) { return table[static_cast<size_t>(i)]; };
   switch (row) {
     case 0:
@@ -108,7 +109,7 @@ bool InsideGrid(int32_t row, int32_t column) {
 }
 
 void AddScore(int32_t points) {
-  Game->SetScore(Game->GetScore() + points);
+  Rules->Game->SetScore(Rules->Game->GetScore() + points);
 }
 
 }  // namespace
@@ -152,29 +153,36 @@ void TBlock::SetPicture() const {
 
 void TBlock::Hit() {
   ScatterDebris();
-  if ((Kind >= 1 && Kind <= 6) || Kind == 10)
+  const BlockNature nature = NatureOf(Kind);
+  if (nature == BlockNature::Breaks || nature == BlockNature::Framed || nature == BlockNature::Wall)
     SetOffBlast();
 
-  if (Kind >= 1 && Kind <= 3) {
-    Active = false;
-    AddScore(20 * Kind);
-    Sprite->Hide();
-    if (InsideGrid(Row, Column))
-      Game->LevelGrid[Row][Column] = 0;
-    Drop();
-  } else if (Kind >= 4 && Kind <= 9) {
-    const bool stack = Kind >= 7;
-    Kind -= 3;
-    AddScore(20 * Kind);
-    SetPicture();
-    if (stack)
-      ReleaseSpares();
-  } else if (Kind == 10) {
-    Active = false;
-    AddScore(300);
-    Sprite->Hide();
-    if (InsideGrid(Row, Column))
-      Game->LevelGrid[Row][Column] = 0;
+  switch (nature) {
+    case BlockNature::Breaks:
+      Active = false;
+      AddScore(20 * Kind);
+      Sprite->Hide();
+      if (InsideGrid(Row, Column))
+        Rules->Game->LevelGrid[Row][Column] = 0;
+      Drop();
+      break;
+    case BlockNature::Framed:
+    case BlockNature::Stack:
+      Kind -= 3;
+      AddScore(20 * Kind);
+      SetPicture();
+      if (nature == BlockNature::Stack)
+        ReleaseSpares();
+      break;
+    case BlockNature::Wall:
+      Active = false;
+      AddScore(300);
+      Sprite->Hide();
+      if (InsideGrid(Row, Column))
+        Rules->Game->LevelGrid[Row][Column] = 0;
+      break;
+    case BlockNature::Solid:
+      break;
   }
 }
 
@@ -182,7 +190,7 @@ void TBlock::ScatterDebris() const {
   const int32_t pieces = Random(3) + 3;
   for (int32_t n = 0; n < pieces; ++n) {
     TDebris* piece = nullptr;
-    for (auto& d : Game->Debris) {
+    for (auto& d : Rules->Game->Debris) {
       if (!d.Active) {
         piece = &d;
         break;
@@ -206,7 +214,7 @@ void TBlock::ScatterDebris() const {
 }
 
 void TBlock::SetOffBlast() const {
-  for (auto& blast : Game->Blasts) {
+  for (auto& blast : Rules->Game->Blasts) {
     if (blast.Active)
       continue;
     blast.X = X;
@@ -231,8 +239,8 @@ void TBlock::SetOffBlast() const {
 void TBlock::Drop() const {
   if (Random(6) == 3) {
     const int32_t b = Random(17);
-    const int32_t kind = b < 16 ? b + 1 : 1;
-    for (auto& bonus : Game->Bonuses) {
+    const auto kind = static_cast<BonusKind>(b < kBonusKinds ? b + 1 : 1);
+    for (auto& bonus : Rules->Game->Bonuses) {
       if (!bonus->Active && bonus->Kind == kind) {
         bonus->Release(X, Y);
         return;
@@ -242,7 +250,7 @@ void TBlock::Drop() const {
   }
   if (Random(10) == 1) {
     const int32_t kind = Random(3) + 1;
-    for (auto& enemy : Game->Enemies) {
+    for (auto& enemy : Rules->Game->Enemies) {
       if (!enemy->Active && enemy->Kind == kind) {
         enemy->Release(X, Y);
         return;
@@ -257,11 +265,11 @@ void TBlock::ReleaseSpares() const {
   size_t next = static_cast<size_t>(Index) + 1;
   for (const SpareCell& cell : kSpareCells) {
     const int32_t row = Row + cell.DRow, column = Column + cell.DColumn;
-    if (!InsideGrid(row, column) || Game->LevelGrid[row][column] != 0)
+    if (!InsideGrid(row, column) || Rules->Game->LevelGrid[row][column] != 0)
       continue;
-    if (next >= Game->Blocks.size())
+    if (next >= Rules->Game->Blocks.size())
       return;
-    TBlock& spare = *Game->Blocks[next++];
+    TBlock& spare = *Rules->Game->Blocks[next++];
     spare.Column = column;
     spare.Row = row;
     spare.X = X + cell.DX;
@@ -269,6 +277,6 @@ void TBlock::ReleaseSpares() const {
     spare.Place();
     spare.Sprite->Show();
     spare.Active = true;
-    Game->LevelGrid[row][column] = kReleasedMark;
+    Rules->Game->LevelGrid[row][column] = kReleasedMark;
   }
 }

@@ -1,15 +1,38 @@
 // A brick of the level. The level builder creates the blocks from the level grid and the moving-
 // block list and places them; a block reacts only when a ball or a missile hits it.
-//
-// Kinds: 1..3 break; 4..6 step down to 1..3; 7..9 (stacks) step down to 4..6 and release their
-// eight hidden spares (the next eight entries of the block list) into the free cells around them;
-// 10 breaks only for an armoured ball or a missile; 11 and above never break.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "sprites/mesh_sprite.h"
+
+// What a hit does to a block, decided by its kind: the number the level files hold, which also
+// picks its pictures and sounds.
+enum class BlockNature : uint8_t {
+  Breaks,  // kinds 1..3
+  Framed,  // 4..6: a hit takes the frame off, leaving kind 1..3
+  Stack,   // 7..9: a hit leaves kind 4..6 and releases the eight hidden spares that follow it in
+           // the block list into the free cells around it
+  Wall,    // 10: breaks only for an armoured ball or a missile
+  Solid,   // 11 and above: never breaks
+};
+constexpr int32_t kWallKind = 10;
+
+constexpr BlockNature NatureOf(int32_t kind) {
+  if (kind >= 1 && kind <= 3)
+    return BlockNature::Breaks;
+  if (kind >= 4 && kind <= 6)
+    return BlockNature::Framed;
+  if (kind >= 7 && kind <= 9)
+    return BlockNature::Stack;
+  return kind == kWallKind ? BlockNature::Wall : BlockNature::Solid;
+}
+
+// The level is cleared when no active block of these kinds is left.
+constexpr bool MustBeCleared(int32_t kind) {
+  return kind <= 9;
+}
 
 class TBlock {
  public:

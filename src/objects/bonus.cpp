@@ -1,9 +1,10 @@
 #include "objects/bonus.h"
 
-#include "app/run_phase.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "game/game.h"
+#include "game/rules_context.h"
+#include "game/rules_io.h"
 #include "objects/collision.h"
 #include "objects/paddle.h"
 #include "sprites/screen_placement.h"
@@ -14,12 +15,11 @@ constexpr int32_t kPriority = 15;
 constexpr float kWidthPx = 63, kHeightPx = 49;
 constexpr uint8_t kFrames = 8;
 constexpr uint32_t kFrameMs = 30;
-constexpr long double kFallSpeed = 0.1L;  // playfield units per 13 ms step
 constexpr long double kLostBelow = -14;
 
 }  // namespace
 
-void TBonus::Setup(int32_t kind) {
+void TBonus::Setup(BonusKind kind) {
   Frame = 1;
   Kind = kind;
   Rebuild();
@@ -29,7 +29,8 @@ void TBonus::Setup(int32_t kind) {
 
 void TBonus::Rebuild() {
   Sprite = TMeshSprite::CreateBare(kPriority);
-  iMeshTextureSet(Sprite->Mesh, Game->BonusTextures[static_cast<size_t>(Kind - 1)][Frame - 1]);
+  iMeshTextureSet(Sprite->Mesh,
+                  Rules->Game->BonusTextures[static_cast<size_t>(Kind) - 1][Frame - 1]);
   SetMeshScreenSize(Sprite->Mesh, kWidthPx, kHeightPx);
   Place();
 }
@@ -47,16 +48,17 @@ void TBonus::Release(long double x, long double y) {
 }
 
 void TBonus::Update() {
-  const uint32_t now = GetTickCount();
+  const uint32_t now = Rules->Input->Now();
   if (now - FrameTime > kFrameMs) {
     FrameTime = now;
     Frame = Frame >= kFrames ? 1 : Frame + 1;
     iMeshTextureReset(Sprite->Mesh);
-    iMeshTextureSet(Sprite->Mesh, Game->BonusTextures[static_cast<size_t>(Kind - 1)][Frame - 1]);
+    iMeshTextureSet(Sprite->Mesh,
+                    Rules->Game->BonusTextures[static_cast<size_t>(Kind) - 1][Frame - 1]);
   }
 
   // While the paddle is being destroyed the capsule hangs in the air and cannot be caught.
-  TBita& paddle = *Game->Paddle;
+  TBita& paddle = *Rules->Game->Paddle;
   if (paddle.Dead)
     return;
 
@@ -68,7 +70,7 @@ void TBonus::Update() {
     return;
   }
 
-  Y -= kFallSpeed * FrameFactor;
+  Y -= kFallSpeed * Rules->FrameFactor;
   Place();
   if (Y < kLostBelow) {
     Active = false;

@@ -1,7 +1,7 @@
 #include "objects/debris_spin.h"
 
-#include "app/run_phase.h"
 #include "engine/engine.h"
+#include "game/rules_context.h"
 
 void SpinAndFade(const TMeshSprite& sprite, long double& spin, long double& alpha,
                  long double fade) {
@@ -10,7 +10,7 @@ void SpinAndFade(const TMeshSprite& sprite, long double& spin, long double& alph
     spin -= 360;
   iMeshEulerOrientationSet(sprite.Mesh, 0, 0, static_cast<float>(spin), "xyz");
   if (alpha > 0) {
-    alpha -= FrameFactor * fade;
+    alpha -= Rules->FrameFactor * fade;
     if (alpha < 0)
       alpha = 0;
   }

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/random.h"
-#include "app/run_phase.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
 #include "game/game.h"
+#include "game/random.h"
+#include "game/rules_context.h"
+#include "game/rules_io.h"
 #include "persist/settings.h"
 #include "sprites/screen_placement.h"
 
@@ -66,7 +67,7 @@ void TEnemy::Rebuild() {
   DeathSound = iSoundCreate("sound\\Enemy1.wav", 0);
   Sprite = TMeshSprite::CreateBare(kPriority);
   SetMeshScreenSize(Sprite->Mesh, LookOf(Kind).WidthPx, LookOf(Kind).HeightPx);
-  iMeshTextureSet(Sprite->Mesh, Game->EnemyTextures[static_cast<size_t>(Kind - 1)][0]);
+  iMeshTextureSet(Sprite->Mesh, Rules->Game->EnemyTextures[static_cast<size_t>(Kind - 1)][0]);
   Place();
 }
 
@@ -101,12 +102,12 @@ void TEnemy::Update() {
   if (Y < -6)
     Angle = AroundHeading(0);
 
-  X += std::sin(Angle) * Speed * FrameFactor;
-  Y += std::cos(Angle) * Speed * FrameFactor;
+  X += std::sin(Angle) * Speed * Rules->FrameFactor;
+  Y += std::cos(Angle) * Speed * Rules->FrameFactor;
   Place();
 
   // The pictures run 1-2-3-4-5-4-3-2-1-2-...; a fresh enemy (picture 0, backward) starts at 2.
-  const uint32_t now = GetTickCount();
+  const uint32_t now = Rules->Input->Now();
   if (now - FrameTime >= kFrameMs) {
     FrameTime = now;
     if (Up) {
@@ -123,24 +124,24 @@ void TEnemy::Update() {
     iMeshTextureReset(Sprite->Mesh);
     iMeshTextureSet(
         Sprite->Mesh,
-        Game->EnemyTextures[static_cast<size_t>(Kind - 1)][static_cast<size_t>(Frame - 1)]);
+        Rules->Game->EnemyTextures[static_cast<size_t>(Kind - 1)][static_cast<size_t>(Frame - 1)]);
   }
 }
 
 void TEnemy::Hit() {
   if (HitPoints >= 2) {
-    iSoundVolumeSet(HitSound, EngineVolume(Settings.SoundVolume));
+    iSoundVolumeSet(HitSound, EngineVolume(Rules->Settings.SoundVolume));
     iSoundPlay(HitSound, 0);
     --HitPoints;
     return;
   }
-  iSoundVolumeSet(DeathSound, EngineVolume(Settings.SoundVolume));
+  iSoundVolumeSet(DeathSound, EngineVolume(Rules->Settings.SoundVolume));
   iSoundPlay(DeathSound, 0);
-  Game->SetScore(Game->GetScore() + LookOf(Kind).Points);
+  Rules->Game->SetScore(Rules->Game->GetScore() + LookOf(Kind).Points);
   Sprite->Hide();
   Active = false;
   if (Index >= 0 && Index < kEnemyBlastCount) {
-    TEnemyBlast& blast = Game->EnemyBlasts[static_cast<size_t>(Index)];
+    TEnemyBlast& blast = Rules->Game->EnemyBlasts[static_cast<size_t>(Index)];
     blast.Active = true;
     blast.X = X;
     blast.Y = Y;

@@ -1,8 +1,8 @@
 #include "objects/missile.h"
 
-#include "app/run_phase.h"
 #include "engine/engine.h"
 #include "game/game.h"
+#include "game/rules_context.h"
 #include "objects/block.h"
 #include "objects/collision.h"
 #include "objects/enemy.h"
@@ -27,7 +27,7 @@ void TBitaMissile::Setup() {
 void TBitaMissile::Rebuild() {
   Sprite = TMeshSprite::CreateBare(kPriority);
   SetMeshScreenSize(Sprite->Mesh, kWidthPx, kHeightPx);
-  iMeshTextureSet(Sprite->Mesh, Game->MissileTextures[1]);
+  iMeshTextureSet(Sprite->Mesh, Rules->Game->MissileTextures[1]);
 }
 
 void TBitaMissile::Place() const {
@@ -39,7 +39,7 @@ void TBitaMissile::Update() {
   // it in its first step.
   const CollisionBox box = BoxAround(X, Y, HalfWidth, HalfHeight);
 
-  for (auto& block : Game->Blocks) {
+  for (auto& block : Rules->Game->Blocks) {
     if (!block->Active)
       continue;
     if (BoxesOverlap(box, BoxAround(block->X, block->Y, block->HalfWidth, block->HalfHeight))) {
@@ -50,7 +50,7 @@ void TBitaMissile::Update() {
     }
   }
   // One missile may damage a block and an enemy in the same step.
-  for (auto& enemy : Game->Enemies) {
+  for (auto& enemy : Rules->Game->Enemies) {
     if (!enemy->Active)
       continue;
     if (BoxesOverlap(box, BoxAround(enemy->X, enemy->Y, enemy->HalfWidth, enemy->HalfHeight))) {
@@ -61,7 +61,7 @@ void TBitaMissile::Update() {
     }
   }
 
-  Y += kSpeed * FrameFactor;
+  Y += kSpeed * Rules->FrameFactor;
   Place();
   if (Y > kTopOut) {
     Sprite->Hide();

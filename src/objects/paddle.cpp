@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/input_mouse.h"
-#include "app/random.h"
-#include "app/run_phase.h"
-#include "app/startup_scene.h"
 #include "engine/engine.h"
-#include "engine/platform.h"
 #include "game/game.h"
+#include "game/random.h"
+#include "game/rules_context.h"
+#include "game/rules_io.h"
 #include "objects/ball.h"
 #include "objects/debris_spin.h"
 #include "persist/settings.h"
@@ -20,8 +18,6 @@ namespace {
 
 constexpr int32_t kPriority = 15;
 constexpr int32_t kPiecePriority = 16;
-constexpr long double kSpeed = 0.3L;  // playfield units per 13 ms step
-constexpr long double kReach = 13;    // the centre stays within -13..13 whatever the size
 constexpr long double kBumpDip = 0.1L;
 constexpr uint32_t kBumpMs = 30;
 constexpr uint32_t kRecoilMs = 60;
@@ -78,10 +74,10 @@ void TBita::Setup() {
   Size = 1;
   Mode = kNormal;
   Body = TMeshSprite::CreateBare(kPriority);
-  iMeshTextureSet(Body->Mesh, Game->PaddleTextures[Size][static_cast<size_t>(Mode)]);
+  iMeshTextureSet(Body->Mesh, Rules->Game->PaddleTextures[Size][static_cast<size_t>(Mode)]);
   // Made after the body, so it is drawn over it.
   Gun = TMeshSprite::CreateBare(kPriority);
-  iMeshTextureSet(Gun->Mesh, Game->PaddleGunTextures[Size]);
+  iMeshTextureSet(Gun->Mesh, Rules->Game->PaddleGunTextures[Size]);
   SetSize(Size, Mode);
   Bumped = Firing = Dead = false;
   Mode = -1;
@@ -93,9 +89,9 @@ void TBita::Rebuild() {
     missile->Rebuild();
   Body = TMeshSprite::CreateBare(kPriority);
   SetMeshScreenSize(Body->Mesh, 164, 48);
-  iMeshTextureSet(Body->Mesh, Game->PaddleTextures[1][kNormal]);
+  iMeshTextureSet(Body->Mesh, Rules->Game->PaddleTextures[1][kNormal]);
   Gun = TMeshSprite::CreateBare(kPriority);
-  iMeshTextureSet(Gun->Mesh, Game->PaddleGunTextures[Size]);
+  iMeshTextureSet(Gun->Mesh, Rules->Game->PaddleGunTextures[Size]);
   // A reopen in the middle of a game keeps the paddle's own size and mode on screen, rather than
   // a normal paddle until the next serve.
   if (Mode >= kNormal && Mode <= kGun) {
@@ -112,7 +108,7 @@ void TBita::CreateEngineResources() {
     const PieceLook& look = kPieces[static_cast<size_t>(i % 5)];
     SetMeshScreenSize(piece.Sprite->Mesh, look.W, look.H);
     iMeshTextureSet(piece.Sprite->Mesh,
-                    Game->PaddleExtraTextures[static_cast<size_t>(i % 5 == 0 ? 5 : i % 5)]);
+                    Rules->Game->PaddleExtraTextures[static_cast<size_t>(i % 5 == 0 ? 5 : i % 5)]);
   }
   for (TExplosion& explosion : Explosions) {
     const TParticleEffect red = CreateBurstEffect({1, 0, 0}, 1.0f, {0.3f, 0.3f}, {0.7f, 0.7f});
@@ -149,14 +145,14 @@ void TBita::Bump() {
   Bumped = true;
   Y -= kBumpDip;
   Place();
-  BumpTime = GetTickCount();
+  BumpTime = Rules->Input->Now();
 }
 
 void TBita::Update() {
-  const uint32_t now = GetTickCount();
+  const uint32_t now = Rules->Input->Now();
   if (!Dead) {
     bool anyInPlay = false;
-    for (const auto& ball : Game->Balls)
+    for (const auto& ball : Rules->Game->Balls)
       anyInPlay = anyInPlay || ball->InPlay;
     if (!anyInPlay)
       StartDestruction();
@@ -245,16 +241,16 @@ void TBita::StepDestruction(uint32_t now) {
     TPiece& piece = Pieces[static_cast<size_t>(i)];
     PlacePiece(i);
     SpinAndFade(*piece.Sprite, piece.Spin, piece.Alpha, 0.01L);
-    piece.Distance += FrameFactor * 0.013L;
+    piece.Distance += Rules->FrameFactor * 0.013L;
     if (piece.Distance > 1) {
       for (TPiece& p : Pieces) {
         p.Sprite->Hide();
         p.Active = false;
       }
-      const int32_t lives = Game->GetLives();
+      const int32_t lives = Rules->Game->GetLives();
       if (lives > 1) {
-        Game->PrepareServe();
-        Game->SetLives(lives - 1);
+        Rules->Game->PrepareServe();
+        Rules->Game->SetLives(lives - 1);
       } else {
         EndGame();
       }
@@ -264,41 +260,32 @@ void TBita::StepDestruction(uint32_t now) {
 }
 
 void TBita::EndGame() const {
-  Game->PrepareServe();
-  GameOverSprite->Show();
-  Game->GameEnded = true;
-  iSoundPlay(Game->SoundGameOver, 0);
+  Rules->Game->PrepareServe();
+  Rules->GameOverSprite->Show();
+  Rules->Game->GameEnded = true;
+  iSoundPlay(Rules->Game->SoundGameOver, 0);
 }
 
 // The mouse only chooses a direction and is pulled back to the centre every step. With the system
 // cursor a chosen direction holds until a step finds the cursor exactly at the centre.
 void TBita::Steer() {
-  iMouseButtonClick(0);
-  iMouseButtonClick(1);
-  const bool systemCursor = Settings.Windowed != 0;
-  const int32_t centreX = GetSystemMetrics(SM_CXSCREEN) / 2;
-  const int32_t centreY = GetSystemMetrics(SM_CYSCREEN) / 2;
-  POINT cursor{};
-  long double m = 0;
-  if (systemCursor) {
-    GetCursorPos(&cursor);
-    if (MouseDir == kStill)
-      MouseDir = cursor.x == centreX ? kStill : cursor.x < centreX ? kMovingLeft : kMovingRight;
-  } else {
-    m = static_cast<long double>(iMouseX()) * 32 - 16;
-    iMouseY();
-    MouseDir = m < 0 ? kMovingLeft : m > 0 ? kMovingRight : kStill;
-  }
+  TRulesInput& input = *Rules->Input;
+  input.DropButtonClicks();
+  const bool systemCursor = Rules->Settings.Windowed != 0;
+  const long double offset = input.PointerOffset(systemCursor);
+  const uint8_t pointerDir = offset < 0 ? kMovingLeft : offset > 0 ? kMovingRight : kStill;
+  if (!systemCursor || MouseDir == kStill)
+    MouseDir = pointerDir;
 
-  const bool leftKey = iKeyDown(Settings.KeyLeft) != 0;
-  const bool rightKey = iKeyDown(Settings.KeyRight) != 0;
+  const bool leftKey = input.KeyDown(Rules->Settings.KeyLeft);
+  const bool rightKey = input.KeyDown(Rules->Settings.KeyRight);
   // A long step would carry the paddle past its reach, into the wall; it stops at the reach.
   const auto move = [this](uint8_t dir, long double dx) {
     MoveDir = dir;
     dx = std::clamp(X + dx, -kReach, kReach) - X;
     X += dx;
     Place();
-    for (auto& ball : Game->Balls) {
+    for (auto& ball : Rules->Game->Balls) {
       if (ball->InPlay && !ball->Moving) {
         ball->X += dx;
         ball->Place();
@@ -306,27 +293,21 @@ void TBita::Steer() {
     }
   };
   if ((leftKey || MouseDir == kMovingLeft) && X > -kReach)
-    move(kMovingLeft, -kSpeed * FrameFactor);
+    move(kMovingLeft, -kSpeed * Rules->FrameFactor);
   if ((rightKey || MouseDir == kMovingRight) && X < kReach)
-    move(kMovingRight, kSpeed * FrameFactor);
+    move(kMovingRight, kSpeed * Rules->FrameFactor);
   if (!leftKey && !rightKey && MouseDir == kStill)
     MoveDir = kStill;
 
-  if (systemCursor) {
-    if (cursor.x == centreX)
-      MouseDir = kStill;
-    SetCursorPos(centreX, centreY);
-  } else {
-    if (m == 0)
-      MouseDir = kStill;
-    iMouseReset({0.5f, 0.5f});
-  }
+  if (offset == 0)
+    MouseDir = kStill;
+  input.CentrePointer(systemCursor);
 }
 
 void TBita::Fire(uint32_t now) {
-  if (!iKeyClick(Settings.KeyFire) && MouseButtonClicked != 1)
+  if (!Rules->Input->KeyClicked(Rules->Settings.KeyFire) && !Rules->Input->PointerClicked())
     return;
-  for (auto& ball : Game->Balls) {
+  for (auto& ball : Rules->Game->Balls) {
     if (!ball->InPlay || ball->Moving)
       continue;
     ball->Moving = true;
@@ -337,7 +318,7 @@ void TBita::Fire(uint32_t now) {
     ball->Speed = kServeSpeed;
   }
   // Each shot checks again: the one that empties the gun ends the volley.
-  const auto canShoot = [this] { return Game->GetShots() > 0 && Mode == kGun; };
+  const auto canShoot = [this] { return Rules->Game->GetShots() > 0 && Mode == kGun; };
   if (canShoot())
     Shoot(ShotKind::Side, now);
   if (Size == 4) {
@@ -376,8 +357,8 @@ void TBita::Shoot(ShotKind kind, uint32_t now) {
   missile->X = kind == ShotKind::Centre ? X : GunSide ? X + offset : X - offset;
   missile->Place();
   missile->Sprite->Show();
-  Game->SetShots(Game->GetShots() - 1);
-  if (Game->GetShots() == 0) {
+  Rules->Game->SetShots(Rules->Game->GetShots() - 1);
+  if (Rules->Game->GetShots() == 0) {
     Mode = kNormal;
     SetBodyTexture(kNormal);
     Gun->Hide();
@@ -385,13 +366,13 @@ void TBita::Shoot(ShotKind kind, uint32_t now) {
 }
 
 void TBita::SetBodyTexture(int32_t mode) const {
-  SetTexture(*Body, Game->PaddleTextures[Size][static_cast<size_t>(mode)]);
+  SetTexture(*Body, Rules->Game->PaddleTextures[Size][static_cast<size_t>(mode)]);
 }
 
 void TBita::ChangeSize(uint8_t size) {
   Size = size;
   SetBodyTexture(Mode);
-  SetTexture(*Gun, Game->PaddleGunTextures[Size]);
+  SetTexture(*Gun, Rules->Game->PaddleGunTextures[Size]);
   SetSize(Size, Mode);
 }
 
@@ -401,7 +382,7 @@ void TBita::AddExtraBalls() const {
   for (int n = 0; n < 2; ++n) {
     TBubble* free = nullptr;
     const TBubble* source = nullptr;
-    for (auto& ball : Game->Balls) {
+    for (auto& ball : Rules->Game->Balls) {
       if (!ball->InPlay && free == nullptr)
         free = ball.get();
       if (ball->InPlay && source == nullptr)
@@ -426,22 +407,24 @@ void TBita::AddExtraBalls() const {
   }
 }
 
-void TBita::ApplyBonus(int32_t kind) {
-  if (kind < 1 || kind > 16)
+void TBita::ApplyBonus(BonusKind kind) {
+  const auto number = static_cast<int32_t>(kind);
+  if (number < 1 || number > kBonusKinds)
     return;
-  iSoundPlayNow(Sounds[static_cast<size_t>(kind)], 0);
+  iSoundPlayNow(Sounds[static_cast<size_t>(number)], 0);
 
-  const int32_t score = Game->GetScore();
-  if (kind == 3 || kind == 7 || kind == 12)
-    Game->SetScore(score > 150 ? score - 150 : 0);
+  const int32_t score = Rules->Game->GetScore();
+  if (kind == BonusKind::SmallerPaddle || kind == BonusKind::LoseLife ||
+      kind == BonusKind::LessTime)
+    Rules->Game->SetScore(score > 150 ? score - 150 : 0);
   else
-    Game->SetScore(score + 50);
+    Rules->Game->SetScore(score + 50);
 
   switch (kind) {
-    case 1:
+    case BonusKind::ExtraBalls:
       AddExtraBalls();
       break;
-    case 2:  // larger: 2 -> 1 -> 3 -> 4
+    case BonusKind::LargerPaddle:  // sizes grow 2 -> 1 -> 3 -> 4
       if (Size == 1)
         ChangeSize(3);
       else if (Size == 2)
@@ -449,7 +432,7 @@ void TBita::ApplyBonus(int32_t kind) {
       else if (Size == 3)
         ChangeSize(4);
       break;
-    case 3:  // smaller: 4 -> 3 -> 1 -> 2
+    case BonusKind::SmallerPaddle:  // and shrink 4 -> 3 -> 1 -> 2
       if (Size == 1)
         ChangeSize(2);
       else if (Size == 3)
@@ -457,73 +440,73 @@ void TBita::ApplyBonus(int32_t kind) {
       else if (Size == 4)
         ChangeSize(3);
       break;
-    case 4:
-    case 5:
-      for (auto& ball : Game->Balls) {
-        if (kind == 4 && ball->SpeedLevel != 4)
+    case BonusKind::FasterBalls:
+    case BonusKind::SlowerBalls:
+      for (auto& ball : Rules->Game->Balls) {
+        if (kind == BonusKind::FasterBalls && ball->SpeedLevel != 4)
           ++ball->SpeedLevel;
-        if (kind == 5 && ball->SpeedLevel != -4)
+        if (kind == BonusKind::SlowerBalls && ball->SpeedLevel != -4)
           --ball->SpeedLevel;
         ball->Speed = 0.2L + 0.025L * ball->SpeedLevel;
       }
       break;
-    case 6:
-      if (Game->GetLives() < 99)
-        Game->SetLives(Game->GetLives() + 1);
+    case BonusKind::ExtraLife:
+      if (Rules->Game->GetLives() < 99)
+        Rules->Game->SetLives(Rules->Game->GetLives() + 1);
       break;
-    case 7:
+    case BonusKind::LoseLife:
       // With the last life this ends the game even while balls are still flying.
-      if (Game->GetLives() < 2)
+      if (Rules->Game->GetLives() < 2)
         EndGame();
       else
-        Game->SetLives(Game->GetLives() - 1);
+        Rules->Game->SetLives(Rules->Game->GetLives() - 1);
       break;
-    case 8:
+    case BonusKind::Gun:
       Mode = kGun;
-      Game->SetShots(Game->GetShots() + 12);
+      Rules->Game->SetShots(Rules->Game->GetShots() + 12);
       SetBodyTexture(kGun);
       Gun->Show();
       SetSize(Size, Mode);
       break;
-    case 9:
-      for (auto& ball : Game->Balls) {
+    case BonusKind::ArmouredBalls:
+      for (auto& ball : Rules->Game->Balls) {
         ball->Mode = TBubble::kArmoured;
-        SetTexture(*ball->Sprite, Game->BallTextureArmored);
+        SetTexture(*ball->Sprite, Rules->Game->BallTextureArmored);
       }
       break;
-    case 10:
+    case BonusKind::StickyPaddle:
       Mode = kSticky;
       SetBodyTexture(kSticky);
       Gun->Hide();
       SetSize(Size, Mode);
       break;
-    case 11:
-      Game->TimeLeft += 15;
+    case BonusKind::MoreTime:
+      Rules->Game->TimeLeft += 15;
       break;
-    case 12:
-      Game->TimeLeft -= 15;
+    case BonusKind::LessTime:
+      Rules->Game->TimeLeft -= 15;
       break;
-    case 13:
-      Game->SetScore(Game->GetScore() + 100);
+    case BonusKind::Points100:
+      Rules->Game->SetScore(Rules->Game->GetScore() + 100);
       break;
-    case 14:
-      Game->SetScore(Game->GetScore() + 500);
+    case BonusKind::Points500:
+      Rules->Game->SetScore(Rules->Game->GetScore() + 500);
       break;
-    case 15:
-      Game->EscortActive = true;
-      Game->EscortSprite->Show();
-      Game->EscortTime = 30;
+    case BonusKind::Escort:
+      Rules->Game->EscortActive = true;
+      Rules->Game->EscortSprite->Show();
+      Rules->Game->EscortTime = 30;
       // The platform starts under the highest-numbered ball in play.
-      for (auto it = Game->Balls.rbegin(); it != Game->Balls.rend(); ++it) {
+      for (auto it = Rules->Game->Balls.rbegin(); it != Rules->Game->Balls.rend(); ++it) {
         if ((*it)->InPlay) {
-          Game->EscortX = (*it)->X;
+          Rules->Game->EscortX = (*it)->X;
           break;
         }
       }
       break;
-    case 16:
-      Game->BarrierActive = true;
-      Game->BarrierSprite->Show();
+    case BonusKind::Barrier:
+      Rules->Game->BarrierActive = true;
+      Rules->Game->BarrierSprite->Show();
       break;
     default:
       break;

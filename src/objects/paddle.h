@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "objects/bonus.h"
 #include "objects/missile.h"
 #include "sprites/mesh_sprite.h"
 
@@ -16,6 +17,10 @@ class TBita {
   static constexpr int32_t kNormal = 1;
   static constexpr int32_t kSticky = 2;
   static constexpr int32_t kGun = 3;
+  // How fast the paddle moves (playfield units per 13 ms step) and how far its centre may go from
+  // the middle, whatever its size.
+  static constexpr long double kSpeed = 0.3L;
+  static constexpr long double kReach = 13;
   static constexpr uint8_t kStill = 0;
   static constexpr uint8_t kMovingLeft = 1;
   static constexpr uint8_t kMovingRight = 2;
@@ -50,7 +55,7 @@ class TBita {
   // A ball hit it: it dips for a moment.
   void Bump();
   void Update();
-  void ApplyBonus(int32_t kind);
+  void ApplyBonus(BonusKind kind);
 
   std::unique_ptr<TMeshSprite> Body;
   std::unique_ptr<TMeshSprite> Gun;  // shown in gun mode only

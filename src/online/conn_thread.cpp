@@ -6,8 +6,6 @@
 
 #include "online/record_codec.h"
 
-std::unique_ptr<ConnThrd> Connection;
-
 namespace {
 
 constexpr const char* kVersionRequest = "/cgi/version.pl?version&prg=Quasarball";

@@ -55,7 +55,6 @@ class ConnThrd {
 };
 
 // The current upload; each upload replaces the one before.
-extern std::unique_ptr<ConnThrd> Connection;
 
 // The upload token of a version reply: its fifth '|'-separated field, the first being the one
 // that begins with "OK". Fields the reply does not have are empty.

@@ -4,8 +4,6 @@
 #include "persist/byte_io.h"
 #include "persist/file_store.h"
 
-TRecordsTable Records = DefaultRecords();
-
 namespace {
 
 constexpr const char* kRecordsFile = "data\\records.dat";
@@ -38,40 +36,33 @@ TRecordsTable DefaultRecords() {
   return table;
 }
 
-void LoadRecords() {
+TRecordsTable ReadRecordsFile() {
   RemoveLeftoverTemporary(SavedFilePath(kRecordsFile));
-  if (auto bytes = ReadExactFile(SavedFilePath(kRecordsFile), kRecordsBytes)) {
-    Records = ParseRecords(std::span<const uint8_t, kRecordsBytes>(*bytes));
-    return;
-  }
+  if (auto bytes = ReadExactFile(SavedFilePath(kRecordsFile), kRecordsBytes))
+    return ParseRecords(std::span<const uint8_t, kRecordsBytes>(*bytes));
   KeepUnreadableFile(SavedFilePath(kRecordsFile), kRecordsBytes);
-  Records = DefaultRecords();
-  SaveRecords();
+  const TRecordsTable table = DefaultRecords();
+  WriteRecordsFile(table);
+  return table;
 }
 
-void SaveRecords() {
-  // A failed write keeps the old file; the table in memory stays as it is.
-  WriteFileAtomically(SavedFilePath(kRecordsFile), SerializeRecords(Records));
+// A failed write keeps the old file; the table in memory stays as it is.
+void WriteRecordsFile(const TRecordsTable& table) {
+  WriteFileAtomically(SavedFilePath(kRecordsFile), SerializeRecords(table));
 }
 
-void ResetRecords() {
-  Records = DefaultRecords();
-  SaveRecords();
-}
-
-int PlaceOfNewResult(int32_t score) {
+int PlaceInTable(const TRecordsTable& table, int32_t score) {
   int place = 0;
   for (int entry = kRecordCount; entry >= 1; --entry)
-    if (Records[entry - 1].Score < score)
+    if (table[entry - 1].Score < score)
       place = entry;
   return place;
 }
 
-void InsertRecord(int position, const std::string& name, int32_t score) {
+void InsertIntoTable(TRecordsTable& table, int position, const std::string& name, int32_t score) {
   if (position < 1 || position > kRecordCount)
     return;
   for (int entry = kRecordCount; entry > position; --entry)
-    Records[entry - 1] = Records[entry - 2];
-  Records[position - 1] = {name.substr(0, byte_io::kShortStringMax), score};
-  SaveRecords();
+    table[entry - 1] = table[entry - 2];
+  table[position - 1] = {name.substr(0, byte_io::kShortStringMax), score};
 }

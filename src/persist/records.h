@@ -22,17 +22,14 @@ TRecordsTable ParseRecords(std::span<const uint8_t, kRecordsBytes> bytes);
 // "Anonymous" ten times, 10000 down to 1000.
 TRecordsTable DefaultRecords();
 
-extern TRecordsTable Records;
-
 // Reads "data\records.dat"; a missing or malformed file gives the default table, written back.
-void LoadRecords();
-void SaveRecords();
-// Puts the default table back and saves it.
-void ResetRecords();
+TRecordsTable ReadRecordsFile();
+// A failed write keeps the old file.
+void WriteRecordsFile(const TRecordsTable& table);
 
-// The entry number 1..10 a new score would take (below any equal score), or 0 when it does not
-// enter the table.
-int PlaceOfNewResult(int32_t score);
-// Moves the entries from `position` down one place (the tenth is lost), stores the result at
-// `position` (the name cut to 10 characters) and saves the table.
-void InsertRecord(int position, const std::string& name, int32_t score);
+// The entry number 1..10 a new score would take in `table` (below any equal score), or 0 when it
+// does not enter it.
+int PlaceInTable(const TRecordsTable& table, int32_t score);
+// Moves the entries from `position` down one place (the tenth is lost) and stores the result at
+// `position`, the name cut to 10 characters.
+void InsertIntoTable(TRecordsTable& table, int position, const std::string& name, int32_t score);

@@ -7,9 +7,6 @@
 #include "persist/byte_io.h"
 #include "persist/file_store.h"
 
-TSettings Settings;
-TSettings SettingsEdit;
-
 namespace {
 
 constexpr const char* kSettingsFile = "data\\settings.dat";
@@ -71,26 +68,20 @@ float EngineVolume(int32_t level) {
   return static_cast<float>(level / 300.0 + 0.66);
 }
 
-void LoadSettings() {
+TSettings ReadSettingsFile() {
   RemoveLeftoverTemporary(SavedFilePath(kSettingsFile));
+  TSettings settings;
   if (auto bytes = ReadExactFile(SavedFilePath(kSettingsFile), TSettings::kBytes)) {
-    Settings = TSettings::Parse(std::span<const uint8_t, TSettings::kBytes>(*bytes));
+    settings = TSettings::Parse(std::span<const uint8_t, TSettings::kBytes>(*bytes));
   } else {
     KeepUnreadableFile(SavedFilePath(kSettingsFile), TSettings::kBytes);
-    Settings = TSettings{};
-    WriteSettings(Settings);
+    WriteSettings(settings);
   }
-  UseKeys(Settings);
+  UseKeys(settings);
+  return settings;
 }
 
-void SaveSettings() {
-  WriteSettings(Settings);
-  SettingsEdit = Settings;
-  UseKeys(Settings);
-}
-
-void CommitSettings() {
-  WriteSettings(SettingsEdit);
-  Settings = SettingsEdit;
-  UseKeys(Settings);
+void WriteSettingsFile(const TSettings& settings) {
+  WriteSettings(settings);
+  UseKeys(settings);
 }

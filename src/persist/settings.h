@@ -35,14 +35,8 @@ struct TSettings {
 // Volume level 0..100 as the engine's volume: even level 0 stays audible at 0.66.
 float EngineVolume(int32_t level);
 
-// The live record every part of the game reads, and the copy the options panel edits.
-extern TSettings Settings;
-extern TSettings SettingsEdit;
-
 // Reads "data\settings.dat"; a missing, short, long or unreadable file gives the defaults, which
-// are written back.
-void LoadSettings();
-// Writes the live record and copies it over the edit copy.
-void SaveSettings();
-// Writes the edit copy and copies it over the live record.
-void CommitSettings();
+// are written back. Either way the gamepad is given the keys of the record returned.
+TSettings ReadSettingsFile();
+// Writes the record (a failed write keeps the old file) and gives the gamepad its keys.
+void WriteSettingsFile(const TSettings& settings);

@@ -8,6 +8,8 @@
 
 #include "app/app_state.h"
 #include "app/input_keys.h"
+#include "app/program.h"
+#include "app/saved_files.h"
 #include "engine/engine.h"
 #include "game/game.h"
 #include "objects/ball.h"
@@ -55,7 +57,7 @@ class GamepadTest : public ProgramTest {
 };
 
 bool PaddleReady() {
-  return !Game->PaddleEntering && AppState == StatePlaying;
+  return !Rules->Game->PaddleEntering && Program->AppState == StatePlaying;
 }
 
 // The d-pad, then the stick, steer; the stick's small lean does nothing; A launches the held
@@ -69,60 +71,60 @@ TEST_F(GamepadTest, TheDpadAndTheStickSteerTheBallLaunchesAndStartPauses) {
       case 0:
         if (!PaddleReady())
           return false;
-        x = Game->Paddle->X;
+        x = Rules->Game->Paddle->X;
         Button(pads, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
         ++phase;
         return false;
       case 1:
         if (!hold(30))
           return false;
-        EXPECT_LT(Game->Paddle->X, x - 1) << "the d-pad did not steer left";
+        EXPECT_LT(Rules->Game->Paddle->X, x - 1) << "the d-pad did not steer left";
         Button(pads, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
-        x = Game->Paddle->X;
+        x = Rules->Game->Paddle->X;
         Stick(pads, 20000);
         ++phase;
         return false;
       case 2:
         if (!hold(30))
           return false;
-        EXPECT_GT(Game->Paddle->X, x + 1) << "the stick did not steer right";
+        EXPECT_GT(Rules->Game->Paddle->X, x + 1) << "the stick did not steer right";
         Stick(pads, 12000);  // between the two thresholds: still leaning
         ++phase;
         return false;
       case 3:
         if (!hold(10))
           return false;
-        x = Game->Paddle->X;
+        x = Rules->Game->Paddle->X;
         Stick(pads, 4000);  // back near the middle
         ++phase;
         return false;
       case 4:
         if (!hold(10))
           return false;
-        EXPECT_NEAR(static_cast<double>(Game->Paddle->X), static_cast<double>(x), 0.5)
+        EXPECT_NEAR(static_cast<double>(Rules->Game->Paddle->X), static_cast<double>(x), 0.5)
             << "the stick kept steering once back";
         Stick(pads, -3000);
         Stick(pads, 30000, SDL_CONTROLLER_AXIS_LEFTY);  // the stick's other axis steers nothing
-        EXPECT_FALSE(Game->Balls[0]->Moving);
+        EXPECT_FALSE(Rules->Game->Balls[0]->Moving);
         Button(pads, SDL_CONTROLLER_BUTTON_A, true);
         ++phase;
         return false;
       case 5:
         Button(pads, SDL_CONTROLLER_BUTTON_A, false);
-        EXPECT_TRUE(Game->Balls[0]->Moving) << "A did not launch the ball";
-        EXPECT_NEAR(static_cast<double>(Game->Paddle->X), static_cast<double>(x), 0.5);
+        EXPECT_TRUE(Rules->Game->Balls[0]->Moving) << "A did not launch the ball";
+        EXPECT_NEAR(static_cast<double>(Rules->Game->Paddle->X), static_cast<double>(x), 0.5);
         Button(pads, SDL_CONTROLLER_BUTTON_START, true);
         Button(pads, SDL_CONTROLLER_BUTTON_START, false);
         ++phase;
         return false;
       case 6:
-        EXPECT_EQ(AppState, StatePaused);
+        EXPECT_EQ(Program->AppState, StatePaused);
         Button(pads, SDL_CONTROLLER_BUTTON_START, true);
         Button(pads, SDL_CONTROLLER_BUTTON_START, false);
         ++phase;
         return false;
       default:
-        EXPECT_EQ(AppState, StatePlaying);
+        EXPECT_EQ(Program->AppState, StatePlaying);
         return true;
     }
   });
@@ -146,9 +148,9 @@ TEST_F(GamepadTest, TheDpadAndAPressTheBoundKeysAndNoKeyOfAnotherControl) {
   RunSteps({[&] {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.left);
-      Settings.KeyLeft = c.left;
-      Settings.KeyRight = c.right;
-      Settings.KeyFire = c.fire;
+      Rules->Settings.KeyLeft = c.left;
+      Rules->Settings.KeyRight = c.right;
+      Rules->Settings.KeyFire = c.fire;
       SaveSettings();
       Button(pads, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
       for (const int key : c.leftDown)
@@ -166,7 +168,7 @@ TEST_F(GamepadTest, TheDpadAndAPressTheBoundKeysAndNoKeyOfAnotherControl) {
       EXPECT_EQ(iKeyDown(c.fire), 0);
       EXPECT_EQ(iKeyDown(kScanEnter), 0);
     }
-    Settings = TSettings{};
+    Rules->Settings = TSettings{};
     SaveSettings();
     return true;
   }});
@@ -208,12 +210,12 @@ TEST_F(GamepadTest, TheDpadAAndBWorkTheMenus) {
               return true;
             },
             [&] {
-              EXPECT_EQ(AppState, StateOptions);
+              EXPECT_EQ(Program->AppState, StateOptions);
               Button(pads, SDL_CONTROLLER_BUTTON_B, true);
               Button(pads, SDL_CONTROLLER_BUTTON_B, false);
               return true;
             },
-            [&] { return AppState == StateMainMenu; }});
+            [&] { return Program->AppState == StateMainMenu; }});
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "app/app_state.h"
 #include "app/input_keys.h"
 #include "app/input_mouse.h"
+#include "app/program.h"
+#include "app/saved_files.h"
 #include "app/startup_scene.h"
 #include "game/game.h"
 #include "headless/headless.h"
@@ -16,7 +18,7 @@ constexpr int kScanF12 = 88;
 
 std::optional<headless::SpriteView> Cursor() {
   for (const auto& sprite : headless::VisibleSprites())
-    if (sprite.handle == CursorSprite)
+    if (sprite.handle == Program->CursorSprite)
       return sprite;
   return std::nullopt;
 }
@@ -25,7 +27,7 @@ using InputTest = ProgramTest;
 
 // The boss key wants Ctrl+F12 here; F12 alone does nothing, yet its press is used up.
 TEST_F(InputTest, TheBossKeyWithTheWrongModifiersOnlyUsesUpThePress) {
-  Settings.BossCtrl = 1;
+  Rules->Settings.BossCtrl = 1;
   SaveSettings();
   bool minimised = false;
   headless::SetIdleHook([&] {
@@ -58,7 +60,7 @@ TEST_F(InputTest, EscapeAndPInOneStepPauseWithTheQuitDialogOpen) {
       pressed = true;
       return false;
     }
-    EXPECT_EQ(AppState, StatePaused);
+    EXPECT_EQ(Program->AppState, StatePaused);
     EXPECT_NE(Cursor(), std::nullopt);
     return true;
   });

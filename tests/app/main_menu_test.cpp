@@ -1,5 +1,6 @@
 // The main menu's keyboard, hover and click rules, in the running program.
 #include "menus/main_menu.h"
+#include "app/program.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,14 @@ namespace {
 
 bool MoveSoundPlaying() {
   for (const auto& view : headless::Sounds())
-    if (view.handle == MenuMoveSound)
+    if (view.handle == Program->MenuMoveSound)
       return view.playing;
   return false;
 }
 
 bool DialogShown() {
   for (const auto& view : headless::VisibleMeshes())
-    if (view.handle == ExitMenu->DialogFrame->Mesh)
+    if (view.handle == Program->ExitMenu->DialogFrame->Mesh)
       return true;
   return false;
 }
@@ -48,12 +49,12 @@ TEST_F(MainMenuTest, ArrowKeysMoveTheCurrentItem) {
   for (const Case& c : cases) {
     steps.push_back([c] {
       headless::AdvanceClock(5);  // the previous move sound has ended
-      MainMenu->Current = c.before;
+      Program->MainMenu->Current = c.before;
       headless::TapKey(c.key);
       return true;
     });
     steps.push_back([c] {
-      EXPECT_EQ(MainMenu->Current, c.after) << int(c.before) << " key " << c.key;
+      EXPECT_EQ(Program->MainMenu->Current, c.after) << int(c.before) << " key " << c.key;
       EXPECT_EQ(MoveSoundPlaying(), c.sound) << int(c.before) << " key " << c.key;
       return true;
     });
@@ -63,25 +64,26 @@ TEST_F(MainMenuTest, ArrowKeysMoveTheCurrentItem) {
 
 TEST_F(MainMenuTest, ThePointerMakesTheLastItemItCoversCurrent) {
   RunSteps({[] {
-              MainMenu->Current = 1;
+              Program->MainMenu->Current = 1;
               headless::MoveMouse(100, 305);  // inside the bands of items 1 and 2
               return true;
             },
             [] {
-              EXPECT_EQ(MainMenu->Current, 2);
+              EXPECT_EQ(Program->MainMenu->Current, 2);
               EXPECT_TRUE(MoveSoundPlaying());
               headless::MoveMouse(100, 345);  // items 2 and 3: still over a button of the column
               return true;
             },
             [] {
-              EXPECT_EQ(MainMenu->Current, 3);
+              EXPECT_EQ(Program->MainMenu->Current, 3);
               // A click on a button that is not current does nothing; on the current one it
               // runs the item.
-              MainMenu->Current = 2;
-              EXPECT_FALSE(MainMenu->Click(100, 370));  // item 3 alone
-              EXPECT_EQ(AppState, StateMainMenu);
-              EXPECT_TRUE(MainMenu->Click(100, 345));  // items 2 and 3: the current one runs
-              EXPECT_EQ(AppState, StateOptions);
+              Program->MainMenu->Current = 2;
+              EXPECT_FALSE(Program->MainMenu->Click(100, 370));  // item 3 alone
+              EXPECT_EQ(Program->AppState, StateMainMenu);
+              EXPECT_TRUE(
+                  Program->MainMenu->Click(100, 345));  // items 2 and 3: the current one runs
+              EXPECT_EQ(Program->AppState, StateOptions);
               return true;
             }});
 }
@@ -92,20 +94,20 @@ TEST_F(MainMenuTest, EscapeAndItemSixAskBeforeLeaving) {
               return true;
             },
             [] {
-              EXPECT_EQ(AppState, StateConfirmExit);
+              EXPECT_EQ(Program->AppState, StateConfirmExit);
               EXPECT_TRUE(DialogShown());
               headless::TapKey(kScanEscape);  // No
               return true;
             },
             [] {
-              EXPECT_EQ(AppState, StateMainMenu);
+              EXPECT_EQ(Program->AppState, StateMainMenu);
               EXPECT_FALSE(DialogShown());
-              MainMenu->Current = 6;
+              Program->MainMenu->Current = 6;
               headless::TapKey(kScanEnter);
               return true;
             },
             [] {
-              EXPECT_EQ(AppState, StateConfirmExit);
+              EXPECT_EQ(Program->AppState, StateConfirmExit);
               return true;
             }});
 }

@@ -11,8 +11,10 @@
 
 #include "app/app_state.h"
 #include "app/input_keys.h"
-#include "app/music.h"
+#include "app/program.h"
+#include "app/saved_files.h"
 #include "app/startup_scene.h"
+#include "game/music.h"
 #include "headless/headless.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
@@ -71,14 +73,14 @@ float Volume(int32_t sound) {
 // Main-menu item `item` chosen with Enter, then the steps wait until its panel is in place.
 std::vector<Step> OpenWithKeys(int item) {
   return {[item] {
-            MainMenu->Current = static_cast<uint8_t>(item);
+            Program->MainMenu->Current = static_cast<uint8_t>(item);
             headless::TapKey(kScanEnter);
             return true;
           },
           [item] {
-            const int32_t slide = item == 2   ? OptMenu->Slide
-                                  : item == 3 ? RecordsMenu->Slide
-                                              : HelpMenu->Slide;
+            const int32_t slide = item == 2   ? Program->OptMenu->Slide
+                                  : item == 3 ? Program->RecordsMenu->Slide
+                                              : Program->HelpMenu->Slide;
             return slide == 100;
           }};
 }
@@ -120,14 +122,16 @@ TEST_F(PanelsTest, TheOptionsCursorMovesBetweenTheTabRowAndThePageRows) {
   for (const Case& c : cases) {
     steps.push_back([c] {
       headless::AdvanceClock(5);  // the previous move sound has ended
-      OptMenu->Page = c.page;
-      OptMenu->Row = c.before;
+      Program->OptMenu->Page = c.page;
+      Program->OptMenu->Row = c.before;
       headless::TapKey(c.key);
       return true;
     });
     steps.push_back([c] {
-      EXPECT_EQ(OptMenu->Row, c.after) << "page " << int(c.page) << " row " << int(c.before);
-      EXPECT_TRUE(Playing(MenuMoveSound)) << "page " << int(c.page) << " row " << int(c.before);
+      EXPECT_EQ(Program->OptMenu->Row, c.after)
+          << "page " << int(c.page) << " row " << int(c.before);
+      EXPECT_TRUE(Playing(Program->MenuMoveSound))
+          << "page " << int(c.page) << " row " << int(c.before);
       return true;
     });
   }
@@ -139,45 +143,46 @@ TEST_F(PanelsTest, TheOptionsCursorMovesBetweenTheTabRowAndThePageRows) {
 TEST_F(PanelsTest, AHeldArrowStepsTheVolumeAtMostTenTimesASecond) {
   int held = 0;
   int32_t before = 0;
-  RunSteps(Then(OpenWithKeys(2), {[&] {
-                                    OptMenu->Row = 2;
-                                    Settings.MusicVolume = 40;
-                                    before = Settings.MusicVolume;
-                                    headless::PressKey(kScanRight);
-                                    return true;
-                                  },
-                                  [&] { return ++held == 60; },  // one second at 60 passes a second
-                                  [&] {
-                                    headless::ReleaseKey(kScanRight);
-                                    const int32_t raised = Settings.MusicVolume - before;
-                                    EXPECT_LE(raised, 40);
-                                    EXPECT_GE(raised, 32);
-                                    EXPECT_EQ(raised % 4, 0);
-                                    EXPECT_FLOAT_EQ(Volume(MenuMusic),
-                                                    EngineVolume(Settings.MusicVolume));
-                                    EXPECT_EQ(SettingsBytes()[8], Settings.MusicVolume);
-                                    EXPECT_EQ(SettingsEdit.MusicVolume, Settings.MusicVolume);
-                                    Settings.MusicVolume = 90;
-                                    held = 0;
-                                    headless::PressKey(kScanRight);
-                                    return true;
-                                  },
-                                  [&] { return ++held == 60; },
-                                  [&] {
-                                    headless::ReleaseKey(kScanRight);
-                                    EXPECT_EQ(Settings.MusicVolume, 100);
-                                    OptMenu->Row = 3;
-                                    held = 0;
-                                    headless::PressKey(kScanLeft);
-                                    return true;
-                                  },
-                                  [&] { return ++held == 10; },
-                                  [&] {
-                                    headless::ReleaseKey(kScanLeft);
-                                    EXPECT_EQ(Settings.SoundVolume, 92);  // two steps in 10 passes
-                                    EXPECT_EQ(SettingsBytes()[4], 92);
-                                    return true;
-                                  }}));
+  RunSteps(Then(OpenWithKeys(2),
+                {[&] {
+                   Program->OptMenu->Row = 2;
+                   Rules->Settings.MusicVolume = 40;
+                   before = Rules->Settings.MusicVolume;
+                   headless::PressKey(kScanRight);
+                   return true;
+                 },
+                 [&] { return ++held == 60; },  // one second at 60 passes a second
+                 [&] {
+                   headless::ReleaseKey(kScanRight);
+                   const int32_t raised = Rules->Settings.MusicVolume - before;
+                   EXPECT_LE(raised, 40);
+                   EXPECT_GE(raised, 32);
+                   EXPECT_EQ(raised % 4, 0);
+                   EXPECT_FLOAT_EQ(Volume(Rules->MenuMusic),
+                                   EngineVolume(Rules->Settings.MusicVolume));
+                   EXPECT_EQ(SettingsBytes()[8], Rules->Settings.MusicVolume);
+                   EXPECT_EQ(Program->SettingsEdit.MusicVolume, Rules->Settings.MusicVolume);
+                   Rules->Settings.MusicVolume = 90;
+                   held = 0;
+                   headless::PressKey(kScanRight);
+                   return true;
+                 },
+                 [&] { return ++held == 60; },
+                 [&] {
+                   headless::ReleaseKey(kScanRight);
+                   EXPECT_EQ(Rules->Settings.MusicVolume, 100);
+                   Program->OptMenu->Row = 3;
+                   held = 0;
+                   headless::PressKey(kScanLeft);
+                   return true;
+                 },
+                 [&] { return ++held == 10; },
+                 [&] {
+                   headless::ReleaseKey(kScanLeft);
+                   EXPECT_EQ(Rules->Settings.SoundVolume, 92);  // two steps in 10 passes
+                   EXPECT_EQ(SettingsBytes()[4], 92);
+                   return true;
+                 }}));
 }
 
 // Each row: the slider's y, the pointer's x, the volume stored.
@@ -199,12 +204,12 @@ TEST_F(PanelsTest, AClickOnASliderSetsTheVolumeWhereThePointerIs) {
       return true;
     });
     steps.push_back([this, c] {
-      const int32_t stored = c.music ? Settings.MusicVolume : Settings.SoundVolume;
+      const int32_t stored = c.music ? Rules->Settings.MusicVolume : Rules->Settings.SoundVolume;
       EXPECT_EQ(stored, c.volume) << c.x << "," << c.y;
       EXPECT_EQ(SettingsBytes()[c.music ? 8 : 4], c.volume) << c.x << "," << c.y;
-      EXPECT_EQ(OptMenu->Row, c.music ? 2 : 3);
+      EXPECT_EQ(Program->OptMenu->Row, c.music ? 2 : 3);
       if (c.music) {
-        EXPECT_FLOAT_EQ(Volume(MenuMusic), EngineVolume(c.volume));
+        EXPECT_FLOAT_EQ(Volume(Rules->MenuMusic), EngineVolume(c.volume));
       }
       return true;
     });
@@ -220,23 +225,23 @@ TEST_F(PanelsTest, ADraggedKnobFollowsThePointerAndIsSavedOnRelease) {
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_TRUE(OptMenu->DragMusic);
+                                    EXPECT_TRUE(Program->OptMenu->DragMusic);
                                     headless::MoveMouse(790, 380);
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(Settings.MusicVolume, 100);
+                                    EXPECT_EQ(Rules->Settings.MusicVolume, 100);
                                     headless::MoveMouse(300, 380);
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(Settings.MusicVolume, 0);
+                                    EXPECT_EQ(Rules->Settings.MusicVolume, 0);
                                     headless::ReleaseMouseButton(0);
                                     headless::MoveMouse(301, 380);
                                     return true;
                                   },
                                   [this] {
-                                    EXPECT_FALSE(OptMenu->DragMusic);
+                                    EXPECT_FALSE(Program->OptMenu->DragMusic);
                                     EXPECT_EQ(SettingsBytes()[8], 0);
                                     return true;
                                   }}));
@@ -244,9 +249,9 @@ TEST_F(PanelsTest, ADraggedKnobFollowsThePointerAndIsSavedOnRelease) {
 
 Step OnPage2Row(uint8_t row) {
   return [row] {
-    OptMenu->Page = 2;
-    OptMenu->ShowPage();
-    OptMenu->Row = row;
+    Program->OptMenu->Page = 2;
+    Program->OptMenu->ShowPage();
+    Program->OptMenu->Row = row;
     headless::TapKey(kScanEnter);
     return true;
   };
@@ -256,20 +261,20 @@ TEST_F(PanelsTest, BindingTheLeftKeyIgnoresKeysThatCannotSteerAndStoresALetter) 
   RunSteps(Then(OpenWithKeys(2),
                 {OnPage2Row(1),
                  [] {
-                   EXPECT_EQ(AppState, StateBindLeft);
+                   EXPECT_EQ(Program->AppState, StateBindLeft);
                    EXPECT_EQ(Texts(), (std::vector<std::string>{"F12", "SPACE", "->", "?"}));
                    headless::TapKey(kScanF1);
                    return true;
                  },
                  [] {
-                   EXPECT_EQ(AppState, StateBindLeft);  // still waiting
-                   EXPECT_EQ(Settings.KeyLeft, 203);
+                   EXPECT_EQ(Program->AppState, StateBindLeft);  // still waiting
+                   EXPECT_EQ(Rules->Settings.KeyLeft, 203);
                    headless::TapKey(kScanQ);
                    return true;
                  },
                  [this] {
-                   EXPECT_EQ(AppState, StateOptions);
-                   EXPECT_EQ(Settings.KeyLeft, 16);
+                   EXPECT_EQ(Program->AppState, StateOptions);
+                   EXPECT_EQ(Rules->Settings.KeyLeft, 16);
                    EXPECT_EQ(Texts(), (std::vector<std::string>{"F12", "SPACE", "->", "Q"}));
                    auto expected = DefaultSettingsBytes();
                    expected[28] = 16;
@@ -280,8 +285,8 @@ TEST_F(PanelsTest, BindingTheLeftKeyIgnoresKeysThatCannotSteerAndStoresALetter) 
                  OnPage2Row(3),
                  Tap(kScanEnter),  // Enter leaves the binding unchanged
                  [] {
-                   EXPECT_EQ(AppState, StateOptions);
-                   EXPECT_EQ(Settings.KeyFire, 57);
+                   EXPECT_EQ(Program->AppState, StateOptions);
+                   EXPECT_EQ(Rules->Settings.KeyFire, 57);
                    return true;
                  }}));
 }
@@ -292,10 +297,10 @@ TEST_F(PanelsTest, BindingAKeyOfAnotherActionSwapsTheTwo) {
   RunSteps(Then(OpenWithKeys(2),
                 {OnPage2Row(3), Tap(kScanLeft),
                  [this] {
-                   EXPECT_EQ(AppState, StateOptions);
-                   EXPECT_EQ(Settings.KeyFire, 203);
-                   EXPECT_EQ(Settings.KeyLeft, 57);
-                   EXPECT_EQ(Settings.KeyRight, 205);
+                   EXPECT_EQ(Program->AppState, StateOptions);
+                   EXPECT_EQ(Rules->Settings.KeyFire, 203);
+                   EXPECT_EQ(Rules->Settings.KeyLeft, 57);
+                   EXPECT_EQ(Rules->Settings.KeyRight, 205);
                    EXPECT_EQ(Texts(), (std::vector<std::string>{"F12", "<-", "->", "SPACE"}));
                    auto expected = DefaultSettingsBytes();
                    expected[28] = 57;
@@ -306,9 +311,9 @@ TEST_F(PanelsTest, BindingAKeyOfAnotherActionSwapsTheTwo) {
                  // Its own key again changes nothing.
                  OnPage2Row(2), Tap(kScanRight),
                  [] {
-                   EXPECT_EQ(Settings.KeyRight, 205);
-                   EXPECT_EQ(Settings.KeyLeft, 57);
-                   EXPECT_EQ(Settings.KeyFire, 203);
+                   EXPECT_EQ(Rules->Settings.KeyRight, 205);
+                   EXPECT_EQ(Rules->Settings.KeyLeft, 57);
+                   EXPECT_EQ(Rules->Settings.KeyFire, 203);
                    return true;
                  }}));
 }
@@ -316,24 +321,24 @@ TEST_F(PanelsTest, BindingAKeyOfAnotherActionSwapsTheTwo) {
 TEST_F(PanelsTest, TheBossKeyIsBoundWithItsModifiersAndPrintedAsOneLine) {
   RunSteps(Then(OpenWithKeys(2), {OnPage2Row(4),
                                   [] {
-                                    EXPECT_EQ(AppState, StateBindBossKey);
+                                    EXPECT_EQ(Program->AppState, StateBindBossKey);
                                     headless::PressKey(kScanLeftCtrl);
                                     headless::PressKey(kScanLeftAlt);
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(AppState, StateBindBossKey);
+                                    EXPECT_EQ(Program->AppState, StateBindBossKey);
                                     EXPECT_EQ(Texts()[0], "CTRL+ALT+?");
                                     headless::TapKey(kScanF5);
                                     return true;
                                   },
                                   // The two modifiers' own presses are read and passed over
                                   // first, one a step.
-                                  [] { return AppState == StateOptions; },
+                                  [] { return Program->AppState == StateOptions; },
                                   [this] {
                                     headless::ReleaseKey(kScanLeftAlt);
                                     headless::ReleaseKey(kScanLeftCtrl);
-                                    EXPECT_EQ(AppState, StateOptions);
+                                    EXPECT_EQ(Program->AppState, StateOptions);
                                     EXPECT_EQ(Texts()[0], "CTRL+ALT+F5");
                                     auto expected = DefaultSettingsBytes();
                                     expected[23] = 63;  // key
@@ -341,15 +346,15 @@ TEST_F(PanelsTest, TheBossKeyIsBoundWithItsModifiersAndPrintedAsOneLine) {
                                     expected[25] = 1;   // Alt
                                     expected[26] = 1;   // Ctrl
                                     EXPECT_EQ(SettingsBytes(), expected);
-                                    EXPECT_EQ(Settings.BossKey, 63);
+                                    EXPECT_EQ(Rules->Settings.BossKey, 63);
                                     return true;
                                   },
                                   OnPage2Row(4),
                                   Tap(kScanUp),  // Up leaves the binding for the row above
                                   [] {
-                                    EXPECT_EQ(AppState, StateOptions);
-                                    EXPECT_EQ(OptMenu->Row, 3);
-                                    EXPECT_EQ(Settings.BossKey, 63);
+                                    EXPECT_EQ(Program->AppState, StateOptions);
+                                    EXPECT_EQ(Program->OptMenu->Row, 3);
+                                    EXPECT_EQ(Rules->Settings.BossKey, 63);
                                     return true;
                                   }}));
 }
@@ -357,11 +362,11 @@ TEST_F(PanelsTest, TheBossKeyIsBoundWithItsModifiersAndPrintedAsOneLine) {
 TEST_F(PanelsTest, TheDefaultKeysComeBackFromTheDefaultsRow) {
   RunSteps(Then(OpenWithKeys(2),
                 {[] {
-                   Settings.KeyLeft = 16;
-                   Settings.KeyRight = 17;
-                   Settings.KeyFire = 18;
-                   Settings.BossKey = 2;
-                   Settings.BossShift = 1;
+                   Rules->Settings.KeyLeft = 16;
+                   Rules->Settings.KeyRight = 17;
+                   Rules->Settings.KeyFire = 18;
+                   Rules->Settings.BossKey = 2;
+                   Rules->Settings.BossShift = 1;
                    SaveSettings();
                    return true;
                  },
@@ -378,11 +383,11 @@ TEST_F(PanelsTest, TheDefaultKeysComeBackFromTheDefaultsRow) {
 TEST_F(PanelsTest, AnUnnamedKeyCodeFromTheFilePrintsNothingAndCanBeRebound) {
   RunSteps(Then(OpenWithKeys(2),
                 {[] {
-                   Settings.KeyLeft = 0x1234;
-                   Settings.BossKey = 250;
-                   SettingsEdit = Settings;
-                   OptMenu->Page = 2;
-                   OptMenu->ShowPage();
+                   Rules->Settings.KeyLeft = 0x1234;
+                   Rules->Settings.BossKey = 250;
+                   Program->SettingsEdit = Rules->Settings;
+                   Program->OptMenu->Page = 2;
+                   Program->OptMenu->ShowPage();
                    return true;
                  },
                  [] {
@@ -391,7 +396,7 @@ TEST_F(PanelsTest, AnUnnamedKeyCodeFromTheFilePrintsNothingAndCanBeRebound) {
                  },
                  OnPage2Row(1), Tap(kScanQ),
                  [] {
-                   EXPECT_EQ(Settings.KeyLeft, 16);
+                   EXPECT_EQ(Rules->Settings.KeyLeft, 16);
                    EXPECT_EQ(Texts()[3], "Q");
                    return true;
                  }}));
@@ -416,53 +421,53 @@ TEST_F(PanelsTest, KeyNamesCoverTheTableAndNothingElse) {
 TEST_F(PanelsTest, TheDisplayButtonReopensInTheOtherModeWithThePanelAnswering) {
   RunSteps(
       Then(OpenWithKeys(2), {[] {
-                               OptMenu->Row = 1;
+                               Program->OptMenu->Row = 1;
                                headless::TapKey(kScanEnter);
                                return true;
                              },
                              [this] { return headless::FullScreen() && SettingsBytes()[0] == 0; },
                              [] {
-                               EXPECT_EQ(Settings.Windowed, 0);
-                               EXPECT_EQ(AppState, StateOptions);
-                               EXPECT_FALSE(OptMenu->DisplayChanged);
-                               EXPECT_TRUE(OptMenu->Open);
-                               EXPECT_TRUE(Visible(OptMenu->FrameSprite->Mesh));
+                               EXPECT_EQ(Rules->Settings.Windowed, 0);
+                               EXPECT_EQ(Program->AppState, StateOptions);
+                               EXPECT_FALSE(Program->OptMenu->DisplayChanged);
+                               EXPECT_TRUE(Program->OptMenu->Open);
+                               EXPECT_TRUE(Visible(Program->OptMenu->FrameSprite->Mesh));
                                // Only the cursor's row is lit on the new pictures.
                                for (const auto& mesh : headless::VisibleMeshes()) {
-                                 if (mesh.handle == OptMenu->RowLights[0]->Mesh) {
+                                 if (mesh.handle == Program->OptMenu->RowLights[0]->Mesh) {
                                    EXPECT_EQ(mesh.alpha, 1.0f);
                                  }
-                                 if (mesh.handle == OptMenu->RowLights[1]->Mesh ||
-                                     mesh.handle == OptMenu->RowLights[2]->Mesh ||
-                                     mesh.handle == OptMenu->MusicKnobLight->Mesh) {
+                                 if (mesh.handle == Program->OptMenu->RowLights[1]->Mesh ||
+                                     mesh.handle == Program->OptMenu->RowLights[2]->Mesh ||
+                                     mesh.handle == Program->OptMenu->MusicKnobLight->Mesh) {
                                    EXPECT_EQ(mesh.alpha, 0.0f);
                                  }
                                }
                                return true;
                              },
                              // The mode in force shows as chosen.
-                             [] { return OptMenu->FullScreenButton->GlowAlpha > 0.9f; },
+                             [] { return Program->OptMenu->FullScreenButton->GlowAlpha > 0.9f; },
                              [] {
-                               EXPECT_EQ(OptMenu->WindowButton->GlowAlpha, 0.0f);
+                               EXPECT_EQ(Program->OptMenu->WindowButton->GlowAlpha, 0.0f);
                                headless::TapKey(kScanEscape);
                                return true;
                              },
                              [] {
-                               EXPECT_EQ(AppState, StateMainMenu);
-                               EXPECT_FALSE(OptMenu->Open);
-                               MainMenu->Current = 2;
+                               EXPECT_EQ(Program->AppState, StateMainMenu);
+                               EXPECT_FALSE(Program->OptMenu->Open);
+                               Program->MainMenu->Current = 2;
                                headless::TapKey(kScanEnter);
                                return true;
                              },
-                             [] { return OptMenu->Slide == 100; },
+                             [] { return Program->OptMenu->Slide == 100; },
                              [] {
-                               OptMenu->Row = 1;
+                               Program->OptMenu->Row = 1;
                                headless::TapKey(kScanRight);
                                return true;
                              },
                              [this] { return !headless::FullScreen() && SettingsBytes()[0] == 1; },
                              [this] {
-                               EXPECT_EQ(AppState, StateOptions);
+                               EXPECT_EQ(Program->AppState, StateOptions);
                                EXPECT_EQ(SettingsBytes(), DefaultSettingsBytes());
                                return true;
                              }}));
@@ -479,16 +484,16 @@ TEST_F(PanelsTest, AFailedSettingsWriteKeepsTheGameRunningWithWhatItHas) {
                                     return true;
                                   },
                                   [this] {
-                                    EXPECT_EQ(Settings.SoundVolume, 50);
-                                    EXPECT_EQ(AppState, StateOptions);
+                                    EXPECT_EQ(Rules->Settings.SoundVolume, 50);
+                                    EXPECT_EQ(Program->AppState, StateOptions);
                                     EXPECT_TRUE(
                                         std::filesystem::is_directory(folder.Data("settings.dat")));
                                     headless::TapKey(kScanEscape);
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(AppState, StateMainMenu);
-                                    EXPECT_EQ(Settings.SoundVolume, 50);
+                                    EXPECT_EQ(Program->AppState, StateMainMenu);
+                                    EXPECT_EQ(Rules->Settings.SoundVolume, 50);
                                     return true;
                                   }}));
 }
@@ -496,16 +501,19 @@ TEST_F(PanelsTest, AFailedSettingsWriteKeepsTheGameRunningWithWhatItHas) {
 // Each panel: the main-menu item that opens it, the state it takes input in, whether it is open.
 struct PanelCase {
   int item;
-  uint8_t state;
+  AppStateValue state;
   std::function<bool()> open;
   std::function<int32_t()> slide;
 };
 
 std::vector<PanelCase> AllPanels() {
   return {
-      {2, StateOptions, [] { return OptMenu->Open; }, [] { return OptMenu->Slide; }},
-      {3, StateRecords, [] { return RecordsMenu->Open; }, [] { return RecordsMenu->Slide; }},
-      {4, StateHelp, [] { return HelpMenu->Open; }, [] { return HelpMenu->Slide; }},
+      {2, StateOptions, [] { return Program->OptMenu->Open; },
+       [] { return Program->OptMenu->Slide; }},
+      {3, StateRecords, [] { return Program->RecordsMenu->Open; },
+       [] { return Program->RecordsMenu->Slide; }},
+      {4, StateHelp, [] { return Program->HelpMenu->Open; },
+       [] { return Program->HelpMenu->Slide; }},
   };
 }
 
@@ -516,12 +524,12 @@ TEST_F(PanelsTest, EachPanelSlidesInAndEscapeLeavesIt) {
   for (const PanelCase& panel : AllPanels()) {
     auto frames = std::make_shared<int>(0);
     steps.push_back([panel] {
-      MainMenu->Current = static_cast<uint8_t>(panel.item);
+      Program->MainMenu->Current = static_cast<uint8_t>(panel.item);
       headless::TapKey(kScanEnter);
       return true;
     });
     steps.push_back([panel, frames] {
-      EXPECT_EQ(AppState, panel.state) << panel.item;
+      EXPECT_EQ(Program->AppState, panel.state) << panel.item;
       EXPECT_TRUE(panel.open()) << panel.item;
       ++*frames;
       return panel.slide() == 100;
@@ -532,18 +540,18 @@ TEST_F(PanelsTest, EachPanelSlidesInAndEscapeLeavesIt) {
       return true;
     });
     steps.push_back([panel] {
-      EXPECT_EQ(AppState, StateMainMenu) << panel.item;
+      EXPECT_EQ(Program->AppState, StateMainMenu) << panel.item;
       EXPECT_FALSE(panel.open()) << panel.item;
       return panel.slide() == 0;
     });
     steps.push_back([panel] {
       // The keys reach the main menu again.
-      MainMenu->Current = 3;
+      Program->MainMenu->Current = 3;
       headless::TapKey(kScanDown);
       return true;
     });
     steps.push_back([panel] {
-      EXPECT_EQ(MainMenu->Current, 4) << panel.item;
+      EXPECT_EQ(Program->MainMenu->Current, 4) << panel.item;
       return true;
     });
   }
@@ -554,20 +562,20 @@ TEST_F(PanelsTest, EachPanelSlidesInAndEscapeLeavesIt) {
 // committed as it closes.
 TEST_F(PanelsTest, AnotherMenuItemClosesTheOpenPanel) {
   RunSteps(Then(OpenWithKeys(2), {[] {
-                                    SettingsEdit.SoundVolume = 12;
+                                    Program->SettingsEdit.SoundVolume = 12;
                                     headless::MoveMouse(100, 370);  // item 3 alone
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(MainMenu->Current, 3);
+                                    EXPECT_EQ(Program->MainMenu->Current, 3);
                                     headless::ClickMouse(0);
                                     return true;
                                   },
                                   [this] {
-                                    EXPECT_EQ(AppState, StateRecords);
-                                    EXPECT_TRUE(RecordsMenu->Open);
-                                    EXPECT_FALSE(OptMenu->Open);
-                                    EXPECT_EQ(Settings.SoundVolume, 12);
+                                    EXPECT_EQ(Program->AppState, StateRecords);
+                                    EXPECT_TRUE(Program->RecordsMenu->Open);
+                                    EXPECT_FALSE(Program->OptMenu->Open);
+                                    EXPECT_EQ(Rules->Settings.SoundVolume, 12);
                                     EXPECT_EQ(SettingsBytes()[4], 12);
                                     headless::MoveMouse(100, 410);  // item 4
                                     return true;
@@ -577,9 +585,9 @@ TEST_F(PanelsTest, AnotherMenuItemClosesTheOpenPanel) {
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(AppState, StateHelp);
-                                    EXPECT_TRUE(HelpMenu->Open);
-                                    EXPECT_FALSE(RecordsMenu->Open);
+                                    EXPECT_EQ(Program->AppState, StateHelp);
+                                    EXPECT_TRUE(Program->HelpMenu->Open);
+                                    EXPECT_FALSE(Program->RecordsMenu->Open);
                                     return true;
                                   }}));
 }
@@ -587,7 +595,7 @@ TEST_F(PanelsTest, AnotherMenuItemClosesTheOpenPanel) {
 int ShownPage() {
   int shown = 0;
   for (int i = 0; i < THelpMenu::kPages; ++i) {
-    if (Visible(HelpMenu->Pages[i]->Mesh)) {
+    if (Visible(Program->HelpMenu->Pages[i]->Mesh)) {
       EXPECT_EQ(shown, 0) << "two pages at once";
       shown = i + 1;
     }
@@ -602,19 +610,19 @@ TEST_F(PanelsTest, HelpPagesWrapAroundAndEveryOpeningStartsOnPageOne) {
   RunSteps(Then(OpenWithKeys(4), {[] {
                                     EXPECT_EQ(ShownPage(), 1);
                                     EXPECT_EQ(Texts(), Lines{"1 / 6"});
-                                    HelpMenu->Focus = 1;
+                                    Program->HelpMenu->Focus = 1;
                                     headless::TapKey(kScanEnter);
                                     return true;
                                   },
                                   [] {
                                     EXPECT_EQ(ShownPage(), 6);
                                     EXPECT_EQ(Texts(), Lines{"6 / 6"});
-                                    EXPECT_TRUE(Playing(MenuSelectSound));
+                                    EXPECT_TRUE(Playing(Program->MenuSelectSound));
                                     headless::TapKey(kScanRight);
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(HelpMenu->Focus, 2);
+                                    EXPECT_EQ(Program->HelpMenu->Focus, 2);
                                     EXPECT_EQ(ShownPage(), 6);
                                     headless::TapKey(kScanRight);
                                     return true;
@@ -625,13 +633,13 @@ TEST_F(PanelsTest, HelpPagesWrapAroundAndEveryOpeningStartsOnPageOne) {
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(HelpMenu->Focus, 1);
+                                    EXPECT_EQ(Program->HelpMenu->Focus, 1);
                                     EXPECT_EQ(ShownPage(), 1);
                                     headless::MoveMouse(690, 500);  // the next-page button
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(HelpMenu->Focus, 2);
+                                    EXPECT_EQ(Program->HelpMenu->Focus, 2);
                                     headless::ClickMouse(0);
                                     return true;
                                   },
@@ -644,7 +652,7 @@ TEST_F(PanelsTest, HelpPagesWrapAroundAndEveryOpeningStartsOnPageOne) {
                                   [] {
                                     EXPECT_EQ(ShownPage(), 0);  // the pages go at once
                                     EXPECT_TRUE(Texts().empty());
-                                    MainMenu->Current = 4;
+                                    Program->MainMenu->Current = 4;
                                     headless::TapKey(kScanEnter);
                                     return true;
                                   },
@@ -669,11 +677,11 @@ TEST_F(PanelsTest, TheRecordsTablePrintsTenAlignedLines) {
            EXPECT_EQ(texts[i].text, " Anonymous  " + std::string(6 - score.size(), ' ') + score);
            EXPECT_FLOAT_EQ(texts[i].position.x, 3.5f);
            EXPECT_FLOAT_EQ(texts[i].position.y, 4.5f - 1.048f * static_cast<float>(i + 1));
-           EXPECT_EQ(texts[i].font, MenuFont);
+           EXPECT_EQ(texts[i].font, Rules->MenuFont);
          }
-         Records[0] = {"ABCDEFGHIJ", 1234567};
-         Records[1] = {"", 9000};
-         Records[2] = {std::string("\x01\xff#", 3), 8000};
+         Program->Records[0] = {"ABCDEFGHIJ", 1234567};
+         Program->Records[1] = {"", 9000};
+         Program->Records[2] = {std::string("\x01\xff#", 3), 8000};
          return true;
        },
        [] {
@@ -715,47 +723,47 @@ TEST_F(PanelsTest, ARecordNameFromADamagedFileStaysWithinItsField) {
 
 TEST_F(PanelsTest, TheRecordsButtonsTakeTheFocusAndAskBeforeClearing) {
   RunSteps(Then(OpenWithKeys(3), {[] {
-                                    RecordsMenu->Focus = 2;
+                                    Program->RecordsMenu->Focus = 2;
                                     headless::TapKey(kScanRight);
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(RecordsMenu->Focus, 2);
-                                    EXPECT_TRUE(Playing(MenuMoveSound));
+                                    EXPECT_EQ(Program->RecordsMenu->Focus, 2);
+                                    EXPECT_TRUE(Playing(Program->MenuMoveSound));
                                     headless::TapKey(kScanLeft);
                                     return true;
                                   },
                                   [this] {
-                                    EXPECT_EQ(RecordsMenu->Focus, 1);
-                                    Records[0].Score = 99999;
+                                    EXPECT_EQ(Program->RecordsMenu->Focus, 1);
+                                    Program->Records[0].Score = 99999;
                                     SaveRecords();
                                     headless::TapKey(kScanEnter);
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(AppState, StateConfirmClearRecords);
-                                    EXPECT_EQ(ExitMenu->Focus, 2);  // No glows first
-                                    EXPECT_FALSE(RecordsMenu->Open);
+                                    EXPECT_EQ(Program->AppState, StateConfirmClearRecords);
+                                    EXPECT_EQ(Program->ExitMenu->Focus, 2);  // No glows first
+                                    EXPECT_FALSE(Program->RecordsMenu->Open);
                                     headless::TapKey(kScanEscape);
                                     return true;
                                   },
                                   [this] {
-                                    EXPECT_EQ(AppState, StateRecords);
-                                    EXPECT_TRUE(RecordsMenu->Open);
-                                    EXPECT_EQ(Records[0].Score, 99999);
+                                    EXPECT_EQ(Program->AppState, StateRecords);
+                                    EXPECT_TRUE(Program->RecordsMenu->Open);
+                                    EXPECT_EQ(Program->Records[0].Score, 99999);
                                     EXPECT_EQ(ReadAll(folder.Data("records.dat"))[12],
                                               99999 & 0xFF);
                                     headless::TapKey(kScanEnter);
                                     return true;
                                   },
                                   [] {
-                                    ExitMenu->Focus = 1;
+                                    Program->ExitMenu->Focus = 1;
                                     headless::TapKey(kScanEnter);  // Yes
                                     return true;
                                   },
                                   [] {
-                                    EXPECT_EQ(AppState, StateRecords);
-                                    EXPECT_EQ(Records[0].Score, 10000);
+                                    EXPECT_EQ(Program->AppState, StateRecords);
+                                    EXPECT_EQ(Program->Records[0].Score, 10000);
                                     return true;
                                   }}));
 }
@@ -768,7 +776,7 @@ TEST_F(PanelsTest, TheWorldTableOpensInTheBrowserFromTheService) {
     PostMessageToGame(WM_SYSCOMMAND, SC_RESTORE);
   });
   RunSteps(Then(OpenWithKeys(3), {[] {
-                                    RecordsMenu->Focus = 2;
+                                    Program->RecordsMenu->Focus = 2;
                                     headless::TapKey(kScanEnter);
                                     return true;
                                   },
@@ -782,8 +790,8 @@ TEST_F(PanelsTest, TheWorldTableOpensInTheBrowserFromTheService) {
                                                 "?prg=Quasarball&show&type=0");
                                       EXPECT_EQ(opened.back().showCommand, 0);
                                     }
-                                    EXPECT_EQ(AppState, StateMainMenu);
-                                    EXPECT_FALSE(RecordsMenu->Open);
+                                    EXPECT_EQ(Program->AppState, StateMainMenu);
+                                    EXPECT_FALSE(Program->RecordsMenu->Open);
                                     return true;
                                   }}));
 }
@@ -801,32 +809,32 @@ TEST_F(PanelsTest, ALinkNothingOpensComesBackWithItsAddress) {
   headless::SetOpenerFails(true);
   RunSteps(Then(OpenWithKeys(3),
                 {[] {
-                   RecordsMenu->Focus = 2;
+                   Program->RecordsMenu->Focus = 2;
                    headless::TapKey(kScanEnter);
                    return true;
                  },
-                 [] { return AppState == StateLinkFailed; },
+                 [] { return Program->AppState == StateLinkFailed; },
                  [] {
                    EXPECT_FALSE(GameWindowMinimised());
-                   EXPECT_TRUE(Visible(ExitMenu->DialogFrame->Mesh));
+                   EXPECT_TRUE(Visible(Program->ExitMenu->DialogFrame->Mesh));
                    const auto texts = Texts();
                    for (const char* line :
                         {"No browser opened", "https://quasarball.example.org/", "cgi/version.pl",
                          "?prg=Quasarball&show&type=0", "Try again?"})
                      EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
-                   ExitMenu->Focus = 1;
+                   Program->ExitMenu->Focus = 1;
                    headless::TapKey(kScanEnter);
                    return true;
                  },
-                 [] { return AppState == StateLinkFailed; },
+                 [] { return Program->AppState == StateLinkFailed; },
                  [] {
                    EXPECT_EQ(headless::ShellOpened().size(), 2u);
                    headless::TapKey(kScanEscape);
                    return true;
                  },
                  [] {
-                   EXPECT_EQ(AppState, StateMainMenu);
-                   EXPECT_FALSE(Visible(ExitMenu->DialogFrame->Mesh));
+                   EXPECT_EQ(Program->AppState, StateMainMenu);
+                   EXPECT_FALSE(Visible(Program->ExitMenu->DialogFrame->Mesh));
                    EXPECT_TRUE(Texts().empty());
                    return true;
                  }}));
@@ -838,15 +846,15 @@ TEST_F(PanelsTest, ALinkNothingOpensBringsFullScreenBack) {
   SaveWindowed(0);
   headless::SetOpenerFails(true);
   RunSteps({[] {
-              MainMenu->Current = 7;
+              Program->MainMenu->Current = 7;
               headless::TapKey(kScanEnter);
               return true;
             },
-            [] { return AppState == StateLinkFailed && headless::EngineOpen(); },
+            [] { return Program->AppState == StateLinkFailed && headless::EngineOpen(); },
             [] {
               EXPECT_TRUE(headless::FullScreen());
               EXPECT_FALSE(GameWindowMinimised());
-              EXPECT_TRUE(Visible(ExitMenu->DialogFrame->Mesh));
+              EXPECT_TRUE(Visible(Program->ExitMenu->DialogFrame->Mesh));
               const auto texts = Texts();
               EXPECT_NE(std::find(texts.begin(), texts.end(), "https://quasarball.example.org/"),
                         texts.end());
@@ -854,7 +862,7 @@ TEST_F(PanelsTest, ALinkNothingOpensBringsFullScreenBack) {
               return true;
             },
             [] {
-              EXPECT_EQ(AppState, StateMainMenu);
+              EXPECT_EQ(Program->AppState, StateMainMenu);
               return true;
             }});
 }

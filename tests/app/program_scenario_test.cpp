@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/engine_loop.h"
+#include "app/program.h"
 #include "app/run_phase.h"
 #include "app/startup_scene.h"
 #include "game/game.h"
@@ -66,7 +67,7 @@ TEST_F(EmptyFolderProgramTest, TheWindowIsCentredWithRoomForItsCaption) {
 TEST_F(EmptyFolderProgramTest, AFailingEngineEndsTheProgramWithoutARunPhase) {
   headless::FailNextOpen();
   Run([](uint64_t) { ADD_FAILURE() << "no engine pass may run"; });
-  EXPECT_FALSE(Initialised);
+  EXPECT_FALSE(Program->Initialised);
   EXPECT_EQ(headless::ShellOpened().size(), 1u);
   EXPECT_TRUE(headless::Windows().front().destroyed);
 }
@@ -74,16 +75,16 @@ TEST_F(EmptyFolderProgramTest, AFailingEngineEndsTheProgramWithoutARunPhase) {
 using DataProgramTest = ProgramTest;
 
 TEST_F(DataProgramTest, AFirstStartFadesTheMenuInFromDarkness) {
-  AppState = StatePaused;  // as a hand-over file may have preset it
+  Program->AppState = StatePaused;  // as a hand-over file may have preset it
   std::vector<long double> fades;
   Run([&](uint64_t pass) {
     if (pass == 2) {
       // The start-up scene ran in pass 1; its run step took the light one step up.
-      EXPECT_EQ(AppState, StateMenuFade);
-      EXPECT_EQ(LightLevel, 2);
-      EXPECT_TRUE(FadeIn);
+      EXPECT_EQ(Program->AppState, StateMenuFade);
+      EXPECT_EQ(Program->LightLevel, 2);
+      EXPECT_TRUE(Program->FadeIn);
       for (int item = 1; item <= TMainMenu::kItems; ++item) {
-        const TMeshButton& button = MainMenu->Button(item);
+        const TMeshButton& button = Program->MainMenu->Button(item);
         for (const auto& mesh : headless::VisibleMeshes()) {
           if (mesh.handle == button.Face->Mesh || mesh.handle == button.Glow->Mesh) {
             EXPECT_EQ(mesh.alpha, 0) << "item " << item;
@@ -95,8 +96,8 @@ TEST_F(DataProgramTest, AFirstStartFadesTheMenuInFromDarkness) {
     if (MenuReady())
       PostMessageToGame(WM_CLOSE);
   });
-  EXPECT_EQ(AppState, StateMainMenu);
-  EXPECT_TRUE(MenuBackgroundOn);
+  EXPECT_EQ(Program->AppState, StateMainMenu);
+  EXPECT_TRUE(Program->MenuBackgroundOn);
 }
 
 TEST_F(DataProgramTest, TheFadedInMenuShowsEveryButtonFully) {
@@ -109,7 +110,7 @@ TEST_F(DataProgramTest, TheFadedInMenuShowsEveryButtonFully) {
   });
   for (int item = 1; item <= TMainMenu::kItems; ++item) {
     SCOPED_TRACE(item);
-    const int32_t face = MainMenu->Button(item).Face->Mesh;
+    const int32_t face = Program->MainMenu->Button(item).Face->Mesh;
     const auto found = std::find_if(meshes.begin(), meshes.end(),
                                     [&](const auto& mesh) { return mesh.handle == face; });
     ASSERT_NE(found, meshes.end());
@@ -123,8 +124,8 @@ TEST_F(DataProgramTest, ADisplayChangeReopensAtOnceWithTheNewMode) {
   bool reopened = false;
   Run([&](uint64_t pass) {
     if (pass == 5) {
-      Settings.Windowed = 0;
-      OptMenu->DisplayChanged = true;
+      Rules->Settings.Windowed = 0;
+      Program->OptMenu->DisplayChanged = true;
       SetReopenRequest(-1);
     }
     if (pass > 5 && !reopened) {
@@ -132,7 +133,7 @@ TEST_F(DataProgramTest, ADisplayChangeReopensAtOnceWithTheNewMode) {
       EXPECT_TRUE(headless::FullScreen());
       EXPECT_EQ(WindowsCreated(), 2u);
       EXPECT_EQ(headless::HotKeys().size(), 2u);
-      EXPECT_FALSE(OptMenu->DisplayChanged);
+      EXPECT_FALSE(Program->OptMenu->DisplayChanged);
     }
     if (pass == 8)
       PostMessageToGame(WM_CLOSE);
@@ -164,7 +165,7 @@ TEST_F(DataProgramTest, TheBossKeySuspendsUntilTheWindowIsActivated) {
   EXPECT_TRUE(waited);
   EXPECT_EQ(WindowsCreated(), 2u);
   EXPECT_EQ(headless::Windows().back().show, headless::ShowState::kShown);
-  EXPECT_EQ(AppState, StateMainMenu);
+  EXPECT_EQ(Program->AppState, StateMainMenu);
 }
 
 // Switching to another program in full screen closes the engine; the game waits on the taskbar
@@ -244,7 +245,7 @@ TEST_F(DataProgramTest, AReopenRequestSkipsThatPassesRender) {
   Run([&](uint64_t pass) {
     if (pass == 5) {
       framesBefore = headless::FramesDrawn();
-      OptMenu->DisplayChanged = true;
+      Program->OptMenu->DisplayChanged = true;
       SetReopenRequest(-1);
     }
     if (pass == 6 && !checked) {

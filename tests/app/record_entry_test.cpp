@@ -1,5 +1,6 @@
 // The record-entry form in the running program: how a game's end opens it, typing a name and a
 // country, storing the result, and the way back when the player cancels.
+#include "app/program.h"
 #include "menus/record_input_menu.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ bool Printed(const std::string& text, float* x = nullptr) {
 
 bool FormShown() {
   for (const auto& view : headless::VisibleMeshes())
-    if (view.handle == RecordInputMenu->Form->Mesh)
+    if (view.handle == Program->RecordInputMenu->Form->Mesh)
       return true;
   return false;
 }
@@ -82,13 +83,13 @@ class RecordEntryTest : public ProgramTest {
   // Menu?" -> Yes; then runs `steps`, one per pass.
   void EndGameWith(int32_t score, std::vector<Step> steps) {
     std::vector<Step> all = {[score] {
-                               Game->SetScore(score);
+                               Rules->Game->SetScore(score);
                                headless::TapKey(kScanEscape);
                                return true;
                              },
                              [] {
-                               EXPECT_EQ(AppState, StateConfirmQuitGame);
-                               ExitMenu->Focus = 1;
+                               EXPECT_EQ(Program->AppState, StateConfirmQuitGame);
+                               Program->ExitMenu->Focus = 1;
                                headless::TapKey(kScanEnter);
                                return true;
                              }};
@@ -105,8 +106,8 @@ class RecordEntryTest : public ProgramTest {
   // country as the settings have it, OK.
   void AskUploadThen(int32_t score, const std::vector<Step>& steps) {
     std::vector<Step> all = {Tap(kScanEnter), Tap(kScanEnter), Tap(kScanEnter), [] {
-                               EXPECT_EQ(AppState, StateAskUpload);
-                               ExitMenu->Focus = 1;
+                               EXPECT_EQ(Program->AppState, StateAskUpload);
+                               Program->ExitMenu->Focus = 1;
                                return true;
                              }};
     all.insert(all.end(), steps.begin(), steps.end());
@@ -118,7 +119,7 @@ class RecordEntryTest : public ProgramTest {
 
 TEST_F(RecordEntryTest, ANameAndACountryAreTypedAndTheResultGoesIntoTheTable) {
   std::vector<Step> steps = {[] {
-                               EXPECT_EQ(AppState, StateRecordName);
+                               EXPECT_EQ(Program->AppState, StateRecordName);
                                EXPECT_TRUE(FormShown());
                                float x = 0;
                                EXPECT_TRUE(Printed("Your score is 12345", &x));
@@ -133,7 +134,7 @@ TEST_F(RecordEntryTest, ANameAndACountryAreTypedAndTheResultGoesIntoTheTable) {
   steps.push_back(Tap(kScanOne));
   steps.push_back(Tap(kScanSpace));
   steps.push_back([] {
-    EXPECT_EQ(RecordInputMenu->Name, "aBc");
+    EXPECT_EQ(Program->RecordInputMenu->Name, "aBc");
     headless::TapKey(kScanEnter);
     return true;
   });
@@ -142,27 +143,27 @@ TEST_F(RecordEntryTest, ANameAndACountryAreTypedAndTheResultGoesIntoTheTable) {
   for (const Step& step : ShiftTap(kScanK))
     steps.push_back(step);
   steps.push_back([] {
-    EXPECT_EQ(AppState, StateRecordCountry);
-    EXPECT_EQ(RecordInputMenu->Country, "UK");
+    EXPECT_EQ(Program->AppState, StateRecordCountry);
+    EXPECT_EQ(Program->RecordInputMenu->Country, "UK");
     headless::TapKey(kScanEnter);
     return true;
   });
   steps.push_back([] {
-    EXPECT_EQ(AppState, StateRecordEntry);
-    EXPECT_EQ(RecordInputMenu->Focus, 3);
+    EXPECT_EQ(Program->AppState, StateRecordEntry);
+    EXPECT_EQ(Program->RecordInputMenu->Focus, 3);
     headless::TapKey(kScanEnter);  // OK
     return true;
   });
   steps.push_back([this] {
-    EXPECT_EQ(AppState, StateAskUpload);
+    EXPECT_EQ(Program->AppState, StateAskUpload);
     EXPECT_FALSE(FormShown());
     EXPECT_TRUE(Printed("Send The result"));
-    EXPECT_EQ(Records[0].Name, "aBc");
-    EXPECT_EQ(Records[0].Score, 12345);
+    EXPECT_EQ(Program->Records[0].Name, "aBc");
+    EXPECT_EQ(Program->Records[0].Score, 12345);
     for (int place = 1; place < kRecordCount; ++place)
-      EXPECT_EQ(Records[place].Score, 10000 - 1000 * (place - 1)) << place;
-    EXPECT_EQ(Settings.Country, "UK");
-    const auto saved = SerializeRecords(Records);
+      EXPECT_EQ(Program->Records[place].Score, 10000 - 1000 * (place - 1)) << place;
+    EXPECT_EQ(Rules->Settings.Country, "UK");
+    const auto saved = SerializeRecords(Program->Records);
     EXPECT_EQ(ReadAll(RecordsFile()), std::vector<uint8_t>(saved.begin(), saved.end()));
     return true;
   });
@@ -176,27 +177,27 @@ TEST_F(RecordEntryTest, TheFieldsHoldTenLettersAndTheTenthPlaceReplacesOnlyTheLa
   for (int i = 0; i < 11; ++i)
     steps.push_back(Tap(kScanA));
   steps.push_back([] {
-    EXPECT_EQ(RecordInputMenu->Name, std::string(10, 'a'));
+    EXPECT_EQ(Program->RecordInputMenu->Name, std::string(10, 'a'));
     headless::TapKey(kScanBackspace);
     return true;
   });
   steps.push_back([] {
-    EXPECT_EQ(RecordInputMenu->Name, std::string(9, 'a'));
+    EXPECT_EQ(Program->RecordInputMenu->Name, std::string(9, 'a'));
     headless::TapKey(kScanDown);  // to the country
     return true;
   });
   steps.push_back(Tap(kScanDown));  // to OK
   steps.push_back([] {
-    EXPECT_EQ(RecordInputMenu->Focus, 3);
-    EXPECT_EQ(AppState, StateRecordEntry);
+    EXPECT_EQ(Program->RecordInputMenu->Focus, 3);
+    EXPECT_EQ(Program->AppState, StateRecordEntry);
     headless::TapKey(kScanEnter);
     return true;
   });
   steps.push_back([] {
-    EXPECT_EQ(AppState, StateAskUpload);
-    EXPECT_EQ(Records[8].Score, 2000);
-    EXPECT_EQ(Records[9].Name, std::string(9, 'a'));
-    EXPECT_EQ(Records[9].Score, 1500);
+    EXPECT_EQ(Program->AppState, StateAskUpload);
+    EXPECT_EQ(Program->Records[8].Score, 2000);
+    EXPECT_EQ(Program->Records[9].Name, std::string(9, 'a'));
+    EXPECT_EQ(Program->Records[9].Score, 1500);
     return true;
   });
   EndGameWith(1500, steps);
@@ -211,9 +212,9 @@ TEST_F(RecordEntryTest, LettersPressedInOnePassAreAllTyped) {
                         headless::TapKey(kScanB);
                         return true;
                       },
-                      [] { return RecordInputMenu->Name.size() == 3; },
+                      [] { return Program->RecordInputMenu->Name.size() == 3; },
                       [] {
-                        EXPECT_EQ(RecordInputMenu->Name, "acb");  // A 30, C 46, B 48
+                        EXPECT_EQ(Program->RecordInputMenu->Name, "acb");  // A 30, C 46, B 48
                         return true;
                       }});
 }
@@ -227,12 +228,12 @@ TEST_F(RecordEntryTest, CancelDropsTheResultAndReturnsToTheMainMenu) {
                       },
                       Tap(kScanEscape),
                       [&] {
-                        EXPECT_EQ(AppState, StateMainMenu);
+                        EXPECT_EQ(Program->AppState, StateMainMenu);
                         EXPECT_FALSE(FormShown());
-                        EXPECT_EQ(Records[0].Score, 10000);
+                        EXPECT_EQ(Program->Records[0].Score, 10000);
                         EXPECT_EQ(ReadAll(RecordsFile()), before);
-                        EXPECT_EQ(Game->GetScore(), 0);
-                        EXPECT_TRUE(MenuBackgroundOn);
+                        EXPECT_EQ(Rules->Game->GetScore(), 0);
+                        EXPECT_TRUE(Program->MenuBackgroundOn);
                         return true;
                       }});
 }
@@ -244,26 +245,26 @@ TEST_F(RecordEntryTest, GameOverWithARecordScoreOpensTheForm) {
   PlayUntil([&](uint64_t) {
     if (!ended) {
       ended = true;
-      RecordInputMenu->Name = "Ann";
-      Game->SetScore(9500);
-      Game->GameEnded = true;
-      GameOverSprite->Show();
+      Program->RecordInputMenu->Name = "Ann";
+      Rules->Game->SetScore(9500);
+      Rules->Game->GameEnded = true;
+      Rules->GameOverSprite->Show();
       return false;
     }
-    if (AppState != StateRecordName)
+    if (Program->AppState != StateRecordName)
       return false;
     EXPECT_TRUE(FormShown());
-    EXPECT_EQ(RecordPosition, 2);
-    EXPECT_EQ(RecordInputMenu->Name, "Ann");
-    EXPECT_FALSE(Game->GameEnded);
+    EXPECT_EQ(Program->RecordPosition, 2);
+    EXPECT_EQ(Program->RecordInputMenu->Name, "Ann");
+    EXPECT_FALSE(Rules->Game->GameEnded);
     return true;
   });
 }
 
 // Waits, a few milliseconds a pass, until the upload thread has answered.
-Step UntilStateIsNot(uint8_t state) {
+Step UntilStateIsNot(AppStateValue state) {
   return [state] {
-    if (AppState != state)
+    if (Program->AppState != state)
       return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return false;
@@ -280,15 +281,15 @@ bool PrintedInRed(const std::string& text) {
 // The upload questions read Escape before Enter: both in one pass decline, with Yes in focus.
 TEST_F(RecordEntryTest, EscapeAndEnterTogetherDeclineTheUpload) {
   AskUploadThen(20000, {[] {
-                          EXPECT_EQ(ExitMenu->Focus, 1);
+                          EXPECT_EQ(Program->ExitMenu->Focus, 1);
                           headless::TapKey(kScanEnter);
                           headless::TapKey(kScanEscape);
                           return true;
                         },
                         [] {
-                          EXPECT_EQ(AppState, StateRecords);
-                          EXPECT_TRUE(RecordsMenu->Open);
-                          EXPECT_EQ(Records[0].Score, 20000);
+                          EXPECT_EQ(Program->AppState, StateRecords);
+                          EXPECT_TRUE(Program->RecordsMenu->Open);
+                          EXPECT_EQ(Program->Records[0].Score, 20000);
                           return true;
                         }});
 }
@@ -302,17 +303,17 @@ TEST_F(RecordEntryTest, YesSendsTheResultAndTheRecordsPanelOpens) {
          1);
   AskUploadThen(20000, {Tap(kScanEnter),
                         [] {
-                          EXPECT_EQ(AppState, StateUploading);
+                          EXPECT_EQ(Program->AppState, StateUploading);
                           EXPECT_TRUE(PrintedInRed("Please wait..."));
                           return true;
                         },
                         UntilStateIsNot(StateUploading),
                         [] {
-                          EXPECT_EQ(AppState, StateRecords);
-                          EXPECT_TRUE(RecordsMenu->Open);
-                          EXPECT_TRUE(MenuBackgroundOn);
-                          EXPECT_EQ(Game->GetScore(), 0);
-                          EXPECT_EQ(Records[0].Score, 20000);
+                          EXPECT_EQ(Program->AppState, StateRecords);
+                          EXPECT_TRUE(Program->RecordsMenu->Open);
+                          EXPECT_TRUE(Program->MenuBackgroundOn);
+                          EXPECT_EQ(Rules->Game->GetScore(), 0);
+                          EXPECT_EQ(Program->Records[0].Score, 20000);
                           return true;
                         }});
   unsetenv("QUASARBALL_SCORES_URL");
@@ -331,8 +332,8 @@ TEST_F(RecordEntryTest, TheRecordsPanelMarksTheNewLineUntilItCloses) {
   int passes = 0;
   AskUploadThen(5500, {Tap(kScanEscape),
                        [&] {
-                         EXPECT_EQ(AppState, StateRecords);
-                         EXPECT_EQ(Records[5].Score, 5500);
+                         EXPECT_EQ(Program->AppState, StateRecords);
+                         EXPECT_EQ(Program->Records[5].Score, 5500);
                          EXPECT_EQ(marked(), std::vector<int>{6});
                          return ++passes == 60;
                        },
@@ -342,13 +343,13 @@ TEST_F(RecordEntryTest, TheRecordsPanelMarksTheNewLineUntilItCloses) {
                          return true;
                        },
                        [] {
-                         EXPECT_EQ(AppState, StateMainMenu);
-                         MainMenu->Current = 3;
+                         EXPECT_EQ(Program->AppState, StateMainMenu);
+                         Program->MainMenu->Current = 3;
                          headless::TapKey(kScanEnter);
                          return true;
                        },
                        [&] {
-                         EXPECT_EQ(AppState, StateRecords);
+                         EXPECT_EQ(Program->AppState, StateRecords);
                          EXPECT_EQ(headless::PrintedTexts().size(), 10u);
                          EXPECT_TRUE(marked().empty());
                          return true;
@@ -361,25 +362,25 @@ TEST_F(RecordEntryTest, AFailedUploadAsksAgainAndNoKeepsTheLocalTable) {
   setenv("QUASARBALL_SCORES_URL", "http://127.0.0.1:9", 1);  // the discard port: refused
   AskUploadThen(20000, {Tap(kScanEnter), UntilStateIsNot(StateUploading),
                         [] {
-                          EXPECT_EQ(AppState, StateUploadFailed);
+                          EXPECT_EQ(Program->AppState, StateUploadFailed);
                           return true;
                         },
                         [] {
                           EXPECT_TRUE(PrintedInRed("Can't connect"));
                           EXPECT_TRUE(PrintedInRed("to server! Repeat?"));
-                          ExitMenu->Focus = 1;
+                          Program->ExitMenu->Focus = 1;
                           headless::TapKey(kScanEnter);
                           return true;
                         },
                         [] {
-                          EXPECT_EQ(AppState, StateUploading);
+                          EXPECT_EQ(Program->AppState, StateUploading);
                           return true;
                         },
                         UntilStateIsNot(StateUploading), Tap(kScanEscape),
                         [] {
-                          EXPECT_EQ(AppState, StateRecords);
-                          EXPECT_TRUE(RecordsMenu->Open);
-                          EXPECT_EQ(Records[0].Score, 20000);
+                          EXPECT_EQ(Program->AppState, StateRecords);
+                          EXPECT_TRUE(Program->RecordsMenu->Open);
+                          EXPECT_EQ(Program->Records[0].Score, 20000);
                           return true;
                         }});
   unsetenv("QUASARBALL_SCORES_URL");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/program.h"
 #include "app/run_phase.h"
 #include "app/scan_to_virtual_key.h"
 #include "app/window_params.h"
@@ -7,61 +8,61 @@
 namespace {
 
 TEST(FrameFactorTest, MeasuresStepsIn13MillisecondUnits) {
-  SecondsPerTick = 1e-6L;  // a microsecond counter
-  PreviousCounter = 1'000'000;
+  Program->SecondsPerTick = 1e-6L;  // a microsecond counter
+  Program->PreviousCounter = 1'000'000;
   EXPECT_NEAR(static_cast<double>(MeasureFrameFactor(1'013'000)), 1.0, 1e-9);
   EXPECT_NEAR(static_cast<double>(MeasureFrameFactor(1'019'500)), 0.5, 1e-9);
   // Implausible steps count as nothing: too long, a counter that did not move, or went back.
   EXPECT_EQ(MeasureFrameFactor(2'519'500), 0);
   EXPECT_EQ(MeasureFrameFactor(2'519'500), 0);
   EXPECT_EQ(MeasureFrameFactor(1'019'500), 0);
-  EXPECT_EQ(PreviousCounter, 1'019'500);
+  EXPECT_EQ(Program->PreviousCounter, 1'019'500);
 }
 
 TEST(LightFadeTest, RisesFromOneTo200InExactly149Steps) {
-  LightLevel = 1;
+  Program->LightLevel = 1;
   int steps = 0;
   while (StepLightFade())
     ++steps;
   EXPECT_EQ(steps, 149);
-  EXPECT_EQ(LightLevel, 200);
+  EXPECT_EQ(Program->LightLevel, 200);
   // A finished fade never runs again, nor one that never started.
   EXPECT_FALSE(StepLightFade());
-  LightLevel = 0;
+  Program->LightLevel = 0;
   EXPECT_FALSE(StepLightFade());
 }
 
 TEST(MenuFadeTest, FadesInOneButtonAtATimeWithTheFirstTwoTogether) {
-  ButtonFade.fill(0);
-  FadeIn = true;
+  Program->ButtonFade.fill(0);
+  Program->FadeIn = true;
   for (int step = 0; step < 10; ++step)
     EXPECT_EQ(StepMenuFade(2), MenuFadeResult::Running);
-  EXPECT_EQ(ButtonFade[0], 20);
-  EXPECT_EQ(ButtonFade[1], 20);
-  EXPECT_EQ(ButtonFade[2], 0);
+  EXPECT_EQ(Program->ButtonFade[0], 20);
+  EXPECT_EQ(Program->ButtonFade[1], 20);
+  EXPECT_EQ(Program->ButtonFade[2], 0);
   EXPECT_EQ(StepMenuFade(2), MenuFadeResult::Running);
-  EXPECT_EQ(ButtonFade[2], 2);
+  EXPECT_EQ(Program->ButtonFade[2], 2);
 
   int steps = 0;
   while (StepMenuFade(2) == MenuFadeResult::Running)
     ++steps;
   EXPECT_EQ(steps, 59);  // buttons 3..8 take 10 steps each, less the one already taken
-  for (long double value : ButtonFade)
+  for (long double value : Program->ButtonFade)
     EXPECT_EQ(value, 20);
 }
 
 TEST(MenuFadeTest, FadesOutFromTheLastButtonAtTwiceTheSpeed) {
-  ButtonFade.fill(20);
-  FadeIn = false;
+  Program->ButtonFade.fill(20);
+  Program->FadeIn = false;
   EXPECT_EQ(StepMenuFade(1), MenuFadeResult::Running);
-  EXPECT_EQ(ButtonFade[7], 18);
-  EXPECT_EQ(ButtonFade[6], 20);
+  EXPECT_EQ(Program->ButtonFade[7], 18);
+  EXPECT_EQ(Program->ButtonFade[6], 20);
 
   int steps = 1;
   while (StepMenuFade(1) == MenuFadeResult::Running)
     ++steps;
   EXPECT_EQ(steps, 70);  // seven values of 20 at 2 per step; the first follows the second
-  EXPECT_LE(ButtonFade[0], 0);
+  EXPECT_LE(Program->ButtonFade[0], 0);
 }
 
 TEST(LevelTimeTest, PrintsMinutesAndSeconds) {
@@ -87,17 +88,17 @@ TEST(WindowParamsTest, WindowedSelectorFollowsTheSettingsByte) {
 
 TEST(ScanToVirtualKeyTest, MapsTheKeysOfTheUsLayout) {
   FillScanToVirtualKey();
-  EXPECT_EQ(ScanToVirtualKey[15], 9);    // Tab
-  EXPECT_EQ(ScanToVirtualKey[62], 115);  // F4
-  EXPECT_EQ(ScanToVirtualKey[1], 27);
-  EXPECT_EQ(ScanToVirtualKey[11], 48);
-  EXPECT_EQ(ScanToVirtualKey[44], 90);  // Z
-  EXPECT_EQ(ScanToVirtualKey[58], 20);
-  EXPECT_EQ(ScanToVirtualKey[83], 110);
-  EXPECT_EQ(ScanToVirtualKey[88], 123);  // F12
-  EXPECT_EQ(ScanToVirtualKey[223], 95);
-  EXPECT_EQ(ScanToVirtualKey[84], 0);
-  EXPECT_EQ(ScanToVirtualKey[255], 0);
+  EXPECT_EQ(Program->ScanToVirtualKey[15], 9);    // Tab
+  EXPECT_EQ(Program->ScanToVirtualKey[62], 115);  // F4
+  EXPECT_EQ(Program->ScanToVirtualKey[1], 27);
+  EXPECT_EQ(Program->ScanToVirtualKey[11], 48);
+  EXPECT_EQ(Program->ScanToVirtualKey[44], 90);  // Z
+  EXPECT_EQ(Program->ScanToVirtualKey[58], 20);
+  EXPECT_EQ(Program->ScanToVirtualKey[83], 110);
+  EXPECT_EQ(Program->ScanToVirtualKey[88], 123);  // F12
+  EXPECT_EQ(Program->ScanToVirtualKey[223], 95);
+  EXPECT_EQ(Program->ScanToVirtualKey[84], 0);
+  EXPECT_EQ(Program->ScanToVirtualKey[255], 0);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/program.h"
+#include "app/saved_files.h"
 #include "engine/paths.h"
 #include "persist/file_store.h"
 #include "persist/records.h"
@@ -69,9 +71,9 @@ Contents Second() {
 }
 
 void Save(const Contents& c) {
-  Settings = c.settings;
+  Rules->Settings = c.settings;
   SaveSettings();
-  Records = c.records;
+  Program->Records = c.records;
   SaveRecords();
 }
 
@@ -143,8 +145,8 @@ TEST_F(SavedFilesCrashTest, AKillDuringSavesLeavesEachFileOldOrNew) {
     LoadSettings();
     LoadRecords();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "kill " << attempt;
-    EXPECT_EQ(Bytes(Settings.Serialize()), settingsNow);
-    EXPECT_EQ(Bytes(SerializeRecords(Records)), recordsNow);
+    EXPECT_EQ(Bytes(Rules->Settings.Serialize()), settingsNow);
+    EXPECT_EQ(Bytes(SerializeRecords(Program->Records)), recordsNow);
     EXPECT_EQ(FilesIn(settingsFile.parent_path()), savedOnly) << "kill " << attempt;
   }
   // Without these the kills never landed where they could do harm.

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/program.h"
+#include "app/saved_files.h"
 #include "core/program_folder.h"
 #include "engine/engine.h"
 #include "persist/file_store.h"
 #include "persist/records.h"
-#include "persist/saved_files.h"
 #include "persist/settings.h"
 #include "persist/window_size.h"
 #include "temp_program_folder.h"
@@ -94,25 +95,25 @@ TEST_F(SavedFilesTest, TheWindowSizeIsKeptInAFileOfItsOwnOnlyWhileItDiffers) {
 }
 
 TEST_F(SavedFilesTest, SettingsSurviveARoundTrip) {
-  Settings = TSettings{};
-  Settings.Windowed = 0;
-  Settings.SoundVolume = 37;
-  Settings.Country = "Narnia";
-  Settings.BossKey = 59;
-  Settings.BossCtrl = 1;
-  Settings.KeyFire = 29;
+  Rules->Settings = TSettings{};
+  Rules->Settings.Windowed = 0;
+  Rules->Settings.SoundVolume = 37;
+  Rules->Settings.Country = "Narnia";
+  Rules->Settings.BossKey = 59;
+  Rules->Settings.BossCtrl = 1;
+  Rules->Settings.KeyFire = 29;
   SaveSettings();
-  Settings = TSettings{};
+  Rules->Settings = TSettings{};
 
   LoadSettings();
 
-  EXPECT_EQ(Settings.Windowed, 0);
-  EXPECT_EQ(Settings.SoundVolume, 37);
-  EXPECT_EQ(Settings.Country, "Narnia");
-  EXPECT_EQ(Settings.BossKey, 59);
-  EXPECT_EQ(Settings.BossCtrl, 1);
-  EXPECT_EQ(Settings.KeyFire, 29);
-  EXPECT_EQ(SettingsEdit.Country, "Narnia");
+  EXPECT_EQ(Rules->Settings.Windowed, 0);
+  EXPECT_EQ(Rules->Settings.SoundVolume, 37);
+  EXPECT_EQ(Rules->Settings.Country, "Narnia");
+  EXPECT_EQ(Rules->Settings.BossKey, 59);
+  EXPECT_EQ(Rules->Settings.BossCtrl, 1);
+  EXPECT_EQ(Rules->Settings.KeyFire, 29);
+  EXPECT_EQ(Program->SettingsEdit.Country, "Narnia");
 }
 
 // A file of the wrong length is treated as missing: defaults, written back whole.
@@ -125,7 +126,7 @@ TEST_F(SavedFilesTest, WrongSizedFilesAreReplacedByDefaults) {
     LoadSavedFiles();
 
     EXPECT_EQ(ReadAll(folder.Data("settings.dat")), DefaultSettingsBytes());
-    EXPECT_EQ(Records[0].Name, "Anonymous");
+    EXPECT_EQ(Program->Records[0].Name, "Anonymous");
     EXPECT_EQ(ReadAll(folder.Data("records.dat")).size(), 160u);
   }
 }
@@ -190,28 +191,28 @@ TEST_F(SavedFilesTest, ImpossibleFieldValuesAreClamped) {
 
   LoadSavedFiles();
 
-  EXPECT_EQ(Settings.SoundVolume, 100);
-  EXPECT_EQ(Settings.MusicVolume, 0);
-  EXPECT_EQ(Settings.Country, "ABCDEFGHIJ");
-  EXPECT_EQ(Records[0].Name, "zzzzzzzzzz");
+  EXPECT_EQ(Rules->Settings.SoundVolume, 100);
+  EXPECT_EQ(Rules->Settings.MusicVolume, 0);
+  EXPECT_EQ(Rules->Settings.Country, "ABCDEFGHIJ");
+  EXPECT_EQ(Program->Records[0].Name, "zzzzzzzzzz");
 }
 
 TEST_F(SavedFilesTest, TheBossFileIsConsumed) {
-  WriteBytes(folder.Data("boss.dat"), {0, StatePaused, 0, 0, 0, 0, 0, 0});
-  AppState = StateMainMenu;
-  MenuBackgroundOn = true;
+  WriteBytes(folder.Data("boss.dat"), {0, static_cast<uint8_t>(StatePaused), 0, 0, 0, 0, 0, 0});
+  Program->AppState = StateMainMenu;
+  Program->MenuBackgroundOn = true;
 
   LoadSavedFiles();
 
   EXPECT_FALSE(std::filesystem::exists(folder.Data("boss.dat")));
-  EXPECT_EQ(AppState, StatePaused);
-  EXPECT_FALSE(MenuBackgroundOn);
+  EXPECT_EQ(Program->AppState, StatePaused);
+  EXPECT_FALSE(Program->MenuBackgroundOn);
 
   WriteBytes(folder.Data("boss.dat"), {1, 2, 3});
-  AppState = StateMainMenu;
+  Program->AppState = StateMainMenu;
   LoadSavedFiles();
   EXPECT_FALSE(std::filesystem::exists(folder.Data("boss.dat")));
-  EXPECT_EQ(AppState, StateMainMenu);
+  EXPECT_EQ(Program->AppState, StateMainMenu);
 }
 
 TEST_F(SavedFilesTest, AFailedWriteKeepsTheOldFile) {
@@ -220,7 +221,7 @@ TEST_F(SavedFilesTest, AFailedWriteKeepsTheOldFile) {
   // The temporary file's name is taken by a folder, so the new file cannot be written.
   std::filesystem::create_directory(folder.Data("settings.dat.new"));
 
-  Settings.SoundVolume = 12;
+  Rules->Settings.SoundVolume = 12;
   SaveSettings();
 
   EXPECT_EQ(ReadAll(folder.Data("settings.dat")), before);
@@ -244,23 +245,23 @@ TEST_F(SavedFilesTest, AnInstalledCopyKeepsItsFilesInThePlayersFolder) {
   EXPECT_EQ(ReadAll(player / "settings.dat"), DefaultSettingsBytes());
   EXPECT_EQ(ReadAll(player / "records.dat").size(), 160u);
 
-  Settings.MusicVolume = 40;
+  Rules->Settings.MusicVolume = 40;
   SaveSettings();
   InsertRecord(1, "Ann", 20000);
-  WriteBytes(player / "boss.dat", {0, StatePaused, 1, 0, 0, 0, 0, 0});
-  Settings = TSettings{};
-  Records = DefaultRecords();
+  WriteBytes(player / "boss.dat", {0, static_cast<uint8_t>(StatePaused), 1, 0, 0, 0, 0, 0});
+  Rules->Settings = TSettings{};
+  Program->Records = DefaultRecords();
   LoadSavedFiles();
 
-  EXPECT_EQ(Settings.MusicVolume, 40);
-  EXPECT_EQ(Records[0].Name, "Ann");
+  EXPECT_EQ(Rules->Settings.MusicVolume, 40);
+  EXPECT_EQ(Program->Records[0].Name, "Ann");
   EXPECT_FALSE(std::filesystem::exists(player / "boss.dat"));
   EXPECT_TRUE(std::filesystem::is_empty(game / "data"));
 }
 
 class RecordsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Records = DefaultRecords(); }
+  void SetUp() override { Program->Records = DefaultRecords(); }
   TempProgramFolder folder;
 };
 
@@ -278,23 +279,23 @@ TEST_F(RecordsTest, PlaceOfANewResult) {
 
 TEST_F(RecordsTest, InsertingMovesTheLowerEntriesDownAndSaves) {
   InsertRecord(1, "Champion of the galaxy", 12345);
-  EXPECT_EQ(Records[0].Name, "Champion o");
-  EXPECT_EQ(Records[0].Score, 12345);
-  EXPECT_EQ(Records[1].Score, 10000);
-  EXPECT_EQ(Records[9].Score, 2000);
+  EXPECT_EQ(Program->Records[0].Name, "Champion o");
+  EXPECT_EQ(Program->Records[0].Score, 12345);
+  EXPECT_EQ(Program->Records[1].Score, 10000);
+  EXPECT_EQ(Program->Records[9].Score, 2000);
 
   InsertRecord(10, "Last", 2001);
-  EXPECT_EQ(Records[9].Name, "Last");
-  EXPECT_EQ(Records[8].Score, 3000);
+  EXPECT_EQ(Program->Records[9].Name, "Last");
+  EXPECT_EQ(Program->Records[8].Score, 3000);
 
-  Records = DefaultRecords();
+  Program->Records = DefaultRecords();
   LoadRecords();
-  EXPECT_EQ(Records[0].Name, "Champion o");
-  EXPECT_EQ(Records[9].Score, 2001);
+  EXPECT_EQ(Program->Records[0].Name, "Champion o");
+  EXPECT_EQ(Program->Records[9].Score, 2001);
 
   ResetRecords();
   LoadRecords();
-  EXPECT_EQ(Records[0].Score, 10000);
+  EXPECT_EQ(Program->Records[0].Score, 10000);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/autoplayer.h"
+#include "app/program.h"
 #include "game/game.h"
 #include "headless/headless.h"
 #include "objects/ball.h"
@@ -14,7 +15,7 @@ namespace {
 class AutoplayProgramTest : public ProgramTest {};
 
 TEST_F(AutoplayProgramTest, PlaysGameAfterGame) {
-  Autoplayer = std::make_unique<TAutoplayer>([](int32_t key, bool down) {
+  Program->Autoplayer = std::make_unique<TAutoplayer>([](int32_t key, bool down) {
     if (down)
       headless::PressKey(key);
     else
@@ -24,8 +25,8 @@ TEST_F(AutoplayProgramTest, PlaysGameAfterGame) {
   bool inFlight = false;
   Run(
       [&](uint64_t) {
-        const bool flying = AppState == StatePlaying && Game->Balls[0]->InPlay &&
-                            Game->Balls[0]->Moving && !Game->GameEnded;
+        const bool flying = Program->AppState == StatePlaying && Rules->Game->Balls[0]->InPlay &&
+                            Rules->Game->Balls[0]->Moving && !Rules->Game->GameEnded;
         if (flying && !inFlight) {
           ++games;
           if (games == 2) {
@@ -33,15 +34,15 @@ TEST_F(AutoplayProgramTest, PlaysGameAfterGame) {
             return;
           }
           // The bot served the first game's ball; the game is lost with it.
-          Game->SetLives(1);
-          Game->Balls[0]->InPlay = false;
+          Rules->Game->SetLives(1);
+          Rules->Game->Balls[0]->InPlay = false;
         }
         inFlight = flying;
       },
       6000);
   EXPECT_EQ(games, 2) << "the bot did not serve in a second game";
-  EXPECT_EQ(Game->GetLives(), 3);
-  EXPECT_EQ(Game->GetLevel(), 1);
+  EXPECT_EQ(Rules->Game->GetLives(), 3);
+  EXPECT_EQ(Rules->Game->GetLevel(), 1);
 }
 
 }  // namespace

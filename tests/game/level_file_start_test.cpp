@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "app/engine_loop.h"
 #include "app/input_keys.h"
+#include "app/program.h"
 #include "app/startup_scene.h"
 #include "game/game.h"
 #include "headless/headless.h"
@@ -81,7 +82,7 @@ TEST_F(LevelFileStartTest, ABrokenLevelFileIsSaidOnceAndNothingStarts) {
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find(levels.string() + " " + c.fault), std::string::npos) << said;
     EXPECT_TRUE(headless::Windows().empty());
-    EXPECT_FALSE(Initialised);
+    EXPECT_FALSE(Program->Initialised);
     EXPECT_TRUE(headless::Sounds().empty());
     EXPECT_TRUE(headless::ShellOpened().empty());
     EXPECT_FALSE(std::filesystem::exists(folder.Data("settings.dat")));
@@ -100,12 +101,12 @@ TEST_F(LevelFileStartTest, TheWholeFileStillPlays) {
     } else if (!started && MenuReady()) {
       started = true;
       headless::TapKey(kScanEnter);
-    } else if (!played && AppState == StatePlaying) {
+    } else if (!played && Program->AppState == StatePlaying) {
       played = true;
-      EXPECT_EQ(Game->GetLevel(), 1);
-      EXPECT_TRUE(std::any_of(Game->Blocks.begin(), Game->Blocks.end(),
+      EXPECT_EQ(Rules->Game->GetLevel(), 1);
+      EXPECT_TRUE(std::any_of(Rules->Game->Blocks.begin(), Rules->Game->Blocks.end(),
                               [](const auto& block) { return block->Active; }));
-      EXPECT_FALSE(Game->LevelComplete);
+      EXPECT_FALSE(Rules->Game->LevelComplete);
       PostMessageToGame(WM_CLOSE);
     }
   });

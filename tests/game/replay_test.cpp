@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/input_keys.h"
+#include "app/program.h"
 #include "game/game.h"
 #include "headless/headless.h"
 #include "objects/ball.h"
@@ -23,14 +24,14 @@ constexpr uint64_t kPlayPasses = 3000;
 std::string Snapshot() {
   std::ostringstream out;
   out.precision(17);
-  out << "score " << Game->GetScore() << " lives " << Game->GetLives() << " level "
-      << Game->GetLevel() << " time " << static_cast<double>(Game->TimeLeft) << "\n";
-  out << "paddle " << static_cast<double>(Game->Paddle->X) << "\n";
-  for (const auto& ball : Game->Balls)
+  out << "score " << Rules->Game->GetScore() << " lives " << Rules->Game->GetLives() << " level "
+      << Rules->Game->GetLevel() << " time " << static_cast<double>(Rules->Game->TimeLeft) << "\n";
+  out << "paddle " << static_cast<double>(Rules->Game->Paddle->X) << "\n";
+  for (const auto& ball : Rules->Game->Balls)
     if (ball->InPlay)
       out << "ball " << static_cast<double>(ball->X) << " " << static_cast<double>(ball->Y) << " "
           << static_cast<double>(ball->Angle) << "\n";
-  for (const auto& block : Game->Blocks)
+  for (const auto& block : Rules->Game->Blocks)
     out << int(block->Kind) << (block->Active ? "+" : "-");
   return out.str();
 }
@@ -40,10 +41,10 @@ void Script(uint64_t step) {
   if (step % 150 == 0)
     headless::TapKey(kScanSpace);
   const TBubble* ball = nullptr;
-  for (const auto& b : Game->Balls)
+  for (const auto& b : Rules->Game->Balls)
     if (!ball && b->InPlay && b->Moving)
       ball = b.get();
-  const long double offset = ball ? ball->X - Game->Paddle->X : 0;
+  const long double offset = ball ? ball->X - Rules->Game->Paddle->X : 0;
   headless::ReleaseKey(kScanLeft);
   headless::ReleaseKey(kScanRight);
   if (offset < -1)
@@ -62,7 +63,7 @@ class ReplayTest : public ProgramTest {
           if (first == 0)
             first = pass;
           const uint64_t step = pass - first;
-          if (step == kPlayPasses || AppState != StatePlaying) {
+          if (step == kPlayPasses || Program->AppState != StatePlaying) {
             snapshot = Snapshot();
             return true;
           }
@@ -74,16 +75,23 @@ class ReplayTest : public ProgramTest {
   }
 };
 
-TEST_F(ReplayTest, AScriptedGamePlaysTheSameTwice) {
+// Two programs made one beside the other in the same process: the second inherits nothing from
+// the first, so the same script on the same clock plays the same game to the same score.
+TEST_F(ReplayTest, TwoFreshProgramsPlayTheSameScriptedGameAlike) {
   const std::string first = PlayScriptedGame();
-  const int32_t score = Game->GetScore();
+  const int32_t score = Rules->Game->GetScore();
+  TProgram* const firstProgram = Program;
 
-  ResetProgram();
+  headless::Reset();
+  TProgram second;
+  MakeProgramCurrent(&second);
   folder.Activate();
-  const std::string second = PlayScriptedGame();
+  const std::string again = PlayScriptedGame();
 
+  EXPECT_NE(Program, firstProgram);
   EXPECT_GT(score, 0) << "the script should break some blocks\n" << first;
-  EXPECT_EQ(first, second);
+  EXPECT_EQ(Rules->Game->GetScore(), score);
+  EXPECT_EQ(first, again);
 }
 
 }  // namespace

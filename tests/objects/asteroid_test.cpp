@@ -1,5 +1,6 @@
 // Background asteroids: drifting small ones, orbiting large ones, the animation.
 #include "game/asteroid.h"
+#include "game/rules_context.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,11 @@ namespace {
 
 class AsteroidTest : public PlayTest {
  protected:
-  TAsteroid& Asteroid() { return *Game->Asteroids[0]; }
+  TAsteroid& Asteroid() { return *Rules->Game->Asteroids[0]; }
 };
 
 TEST_F(AsteroidTest, SmallOneDriftsAlongItsHeadingAndIsDroppedPastTheArea) {
-  Game->BackgroundType = 1;
+  Rules->Game->BackgroundType = 1;
   TAsteroid& a = Asteroid();
   a.Active = true;
   a.X = 0;
@@ -34,7 +35,7 @@ TEST_F(AsteroidTest, SmallOneDriftsAlongItsHeadingAndIsDroppedPastTheArea) {
 }
 
 TEST_F(AsteroidTest, LargeOneCirclesOnItsTiltedEllipse) {
-  Game->BackgroundType = 3;
+  Rules->Game->BackgroundType = 3;
   TAsteroid& a = Asteroid();
   a.Active = true;
   a.Radius = 4;
@@ -52,7 +53,7 @@ TEST_F(AsteroidTest, LargeOneCirclesOnItsTiltedEllipse) {
 }
 
 TEST_F(AsteroidTest, BackgroundTypeTwoLeavesThemAlone) {
-  Game->BackgroundType = 2;
+  Rules->Game->BackgroundType = 2;
   TAsteroid& a = Asteroid();
   a.Active = true;
   a.X = 1;
@@ -62,7 +63,7 @@ TEST_F(AsteroidTest, BackgroundTypeTwoLeavesThemAlone) {
 }
 
 TEST_F(AsteroidTest, PictureChangesAtMostOncePerStepAndOnlyAfter70Ms) {
-  Game->BackgroundType = 3;
+  Rules->Game->BackgroundType = 3;
   TAsteroid& a = Asteroid();
   a.Active = true;
   a.Frame = 12;

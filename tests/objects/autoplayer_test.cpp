@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/autoplayer.h"
+#include "app/program.h"
 #include "app/run_phase.h"
 #include "persist/settings.h"
 #include "play_fixture.h"
@@ -39,7 +40,7 @@ class AutoplayerTest : public PlayTest {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
-    AppState = StatePlaying;
+    Program->AppState = StatePlaying;
     bot = std::make_unique<TAutoplayer>([this](int32_t key, bool down) {
       held[key] = down;
       if (down)
@@ -48,7 +49,7 @@ class AutoplayerTest : public PlayTest {
   }
   void TearDown() override {
     bot.reset();
-    AppState = StateMainMenu;
+    Program->AppState = StateMainMenu;
     PlayTest::TearDown();
   }
 
@@ -63,21 +64,21 @@ TEST_F(AutoplayerTest, GoesWhereTheBallWillComeDown) {
   // Down to the right: lands on the right.
   Fly(0, 8, 0, 3 * kPi / 4, 0.2L);
   bot->Step();
-  EXPECT_TRUE(Holds(Settings.KeyRight));
-  EXPECT_FALSE(Holds(Settings.KeyLeft));
+  EXPECT_TRUE(Holds(Rules->Settings.KeyRight));
+  EXPECT_FALSE(Holds(Rules->Settings.KeyLeft));
 
   // On the right but rising to the right: the ceiling and the right wall bring it down on the
   // left.
   Fly(0, 10, 0, kPi / 4, 0.2L);
   bot->Step();
-  EXPECT_TRUE(Holds(Settings.KeyLeft));
-  EXPECT_FALSE(Holds(Settings.KeyRight));
+  EXPECT_TRUE(Holds(Rules->Settings.KeyLeft));
+  EXPECT_FALSE(Holds(Rules->Settings.KeyRight));
 
   // Already under it: stands still.
   Fly(0, 0.1L, 0, kPi, 0.2L);
   bot->Step();
-  EXPECT_FALSE(Holds(Settings.KeyLeft));
-  EXPECT_FALSE(Holds(Settings.KeyRight));
+  EXPECT_FALSE(Holds(Rules->Settings.KeyLeft));
+  EXPECT_FALSE(Holds(Rules->Settings.KeyRight));
 }
 
 TEST_F(AutoplayerTest, FollowsTheBallThatLandsFirst) {
@@ -89,7 +90,7 @@ TEST_F(AutoplayerTest, FollowsTheBallThatLandsFirst) {
   low.Angle = kPi;
   low.Speed = 0.2L;
   bot->Step();
-  EXPECT_TRUE(Holds(Settings.KeyRight));
+  EXPECT_TRUE(Holds(Rules->Settings.KeyRight));
 }
 
 TEST_F(AutoplayerTest, SteersTheBounceTowardsABlock) {
@@ -97,81 +98,81 @@ TEST_F(AutoplayerTest, SteersTheBounceTowardsABlock) {
   AddBlock(1, 10, 14);
   Fly(0, 0, -8.8L, kPi, 0.2L);
   bot->Step();
-  EXPECT_TRUE(Holds(Settings.KeyRight));
+  EXPECT_TRUE(Holds(Rules->Settings.KeyRight));
 
   // Straight above: no bend.
-  Game->Blocks.clear();
+  Rules->Game->Blocks.clear();
   AddBlock(1, 10, 10);
-  Game->Blocks.back()->X = 0;
+  Rules->Game->Blocks.back()->X = 0;
   Fly(0, 0, -8.8L, kPi, 0.2L);
   bot->Step();
-  EXPECT_FALSE(Holds(Settings.KeyRight));
-  EXPECT_FALSE(Holds(Settings.KeyLeft));
+  EXPECT_FALSE(Holds(Rules->Settings.KeyRight));
+  EXPECT_FALSE(Holds(Rules->Settings.KeyLeft));
 }
 
 TEST_F(AutoplayerTest, FetchesAGoodCapsuleWhenTheBallIsFarAway) {
   Fly(0, 0, 5, 0, 0.2L);  // comes back down on the paddle after a long while
   bot->Step();
-  EXPECT_FALSE(Holds(Settings.KeyRight));
+  EXPECT_FALSE(Holds(Rules->Settings.KeyRight));
 
   TBonus& larger = BonusOf(2, 0);
   larger.Release(6, -5);
   bot->Step();
-  EXPECT_TRUE(Holds(Settings.KeyRight));
+  EXPECT_TRUE(Holds(Rules->Settings.KeyRight));
 }
 
 TEST_F(AutoplayerTest, LeavesTheColumnOfABadCapsule) {
   Fly(0, 0, 5, 0, 0.2L);
   for (const int32_t kind : {3, 4, 7, 12}) {
     SCOPED_TRACE(kind);
-    for (auto& bonus : Game->Bonuses)
+    for (auto& bonus : Rules->Game->Bonuses)
       bonus->Active = false;
     TBonus& bad = BonusOf(kind, 0);
     bad.Release(0.5L, -7);
     bot->Step();
-    EXPECT_TRUE(Holds(Settings.KeyLeft));
+    EXPECT_TRUE(Holds(Rules->Settings.KeyLeft));
   }
   // Unless that loses the ball: it comes down right now in the middle.
   Fly(0, 0.5L, -7, kPi, 0.2L);
   bot->Step();
-  EXPECT_FALSE(Holds(Settings.KeyLeft));
+  EXPECT_FALSE(Holds(Rules->Settings.KeyLeft));
 }
 
 TEST_F(AutoplayerTest, ServesUnderABlockAndFiresTheGunAtBlocks) {
   // Held on the paddle at 0, the only block at 5.6: go there first, then launch.
   AddBlock(1, 5, 14);
   bot->Step();
-  EXPECT_TRUE(Holds(Settings.KeyRight));
-  EXPECT_EQ(presses[Settings.KeyFire], 0);
+  EXPECT_TRUE(Holds(Rules->Settings.KeyRight));
+  EXPECT_EQ(presses[Rules->Settings.KeyFire], 0);
   Paddle().X = Ball(0).X = 5.6L;
   bot->Step();
-  EXPECT_EQ(presses[Settings.KeyFire], 1);
+  EXPECT_EQ(presses[Rules->Settings.KeyFire], 1);
 
   // With the gun and a block overhead it fires; with no block overhead it saves its shots.
   Fly(0, 0, 5, 0, 0.2L);
   Paddle().Mode = TBita::kGun;
-  Game->SetShots(5);
+  Rules->Game->SetShots(5);
   Paddle().X = -8;
   for (int step = 0; step < 20; ++step)
     bot->Step();
-  EXPECT_EQ(presses[Settings.KeyFire], 1);
+  EXPECT_EQ(presses[Rules->Settings.KeyFire], 1);
   Paddle().X = 5;
   for (int step = 0; step < 20; ++step)
     bot->Step();
-  EXPECT_GT(presses[Settings.KeyFire], 2);
+  EXPECT_GT(presses[Rules->Settings.KeyFire], 2);
 }
 
 TEST_F(AutoplayerTest, StandsStillWhileThePaddleIsNotInPlay) {
   Fly(0, 8, 0, 3 * kPi / 4, 0.2L);
   bot->Step();
-  ASSERT_TRUE(Holds(Settings.KeyRight));
-  Game->PaddleEntering = true;
+  ASSERT_TRUE(Holds(Rules->Settings.KeyRight));
+  Rules->Game->PaddleEntering = true;
   bot->Step();
-  EXPECT_FALSE(Holds(Settings.KeyRight));
-  Game->PaddleEntering = false;
-  AppState = StatePaused;
+  EXPECT_FALSE(Holds(Rules->Settings.KeyRight));
+  Rules->Game->PaddleEntering = false;
+  Program->AppState = StatePaused;
   bot->Step();
-  EXPECT_FALSE(Holds(Settings.KeyRight));
+  EXPECT_FALSE(Holds(Rules->Settings.KeyRight));
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 
 #include <cmath>
 
-#include "app/random.h"
 #include "app/run_phase.h"
+#include "game/random.h"
+#include "game/rules_context.h"
 #include "play_fixture.h"
 
 namespace {
@@ -145,9 +146,9 @@ TEST_F(BallBounceTest, ProbeIsOneStepAheadAndARespondingBallMovesOn) {
 
   // Twice the frame factor reaches twice as far.
   TBubble& slow = Fly(0, 0, -1.8L, 0, 0.25L);
-  FrameFactor = 1;
+  Rules->FrameFactor = 1;
   EXPECT_FALSE(slow.BounceOffBox(true, {}, 0, 0, kW, kH));
-  FrameFactor = 4;
+  Rules->FrameFactor = 4;
   EXPECT_TRUE(slow.BounceOffBox(true, {}, 0, 0, kW, kH));
 }
 

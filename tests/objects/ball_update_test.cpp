@@ -7,8 +7,9 @@
 
 #include "app/app_state.h"
 #include "app/input_mouse.h"
-#include "app/random.h"
+#include "app/program.h"
 #include "app/run_phase.h"
+#include "game/random.h"
 #include "play_fixture.h"
 
 namespace {
@@ -50,12 +51,12 @@ TEST_F(BallUpdateTest, WallsPaddleBarrierAndEscortEndTheStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    c.arrange(*Game);
+    c.arrange(*Rules->Game);
     TBubble& ball = Fly(0, c.x, c.y, c.angle, 0.2L);
     TEnemy& enemy = EnemyOver(c.x + std::sin(c.angle) * 0.2L, c.y + std::cos(c.angle) * 0.2L);
     ball.Update();
     EXPECT_EQ(enemy.HitPoints, 2) << "the enemy was tested";
-    EXPECT_TRUE(c.after(*Game));
+    EXPECT_TRUE(c.after(*Rules->Game));
     // Bounced once, moved once (by the bounce): it is heading away and one step from its start.
     EXPECT_NEAR(std::hypot(static_cast<double>(ball.X - c.x), static_cast<double>(ball.Y - c.y)),
                 0.2, 1e-9);
@@ -132,7 +133,7 @@ TEST_F(BallUpdateTest, StickyPaddleCatchesTheBallOnItsTop) {
 
   // The launch keeps a caught ball's heading.
   const long double heading = edge.Angle;
-  MouseButtonClicked = 1;
+  Program->MouseButtonClicked = 1;
   Paddle().Update();
   EXPECT_TRUE(edge.Moving);
   EXPECT_EQ(edge.Angle, heading);
@@ -198,15 +199,15 @@ TEST_F(BallUpdateTest, KindTenBouncesANormalBallAndBreaksForAnArmouredOne) {
   ball.Update();
   EXPECT_TRUE(wall.Active);
   EXPECT_EQ(wall.Kind, 10);
-  EXPECT_EQ(Game->GetScore(), 0);
+  EXPECT_EQ(Rules->Game->GetScore(), 0);
   EXPECT_GT(std::fabs(static_cast<double>(ball.Angle)), 2.9);
 
   TBubble& armoured = Fly(0, -0.8L, -1.1L, 0, 0.2L);
   armoured.Mode = TBubble::kArmoured;
   armoured.Update();
   EXPECT_FALSE(wall.Active);
-  EXPECT_EQ(Game->GetScore(), 300);
-  EXPECT_EQ(Game->LevelGrid[10][10], 0);
+  EXPECT_EQ(Rules->Game->GetScore(), 300);
+  EXPECT_EQ(Rules->Game->LevelGrid[10][10], 0);
   EXPECT_EQ(armoured.Angle, 0);
 }
 
@@ -290,22 +291,23 @@ TEST_F(BallUpdateTest, LostBelowTheFieldOrBesideItUnderTheWalls) {
 // 900 ms step, much further than a block is high, and flew through the block in its way. The game
 // plays such a step as short sub-steps of the same total, so the block is met whatever the step.
 TEST_F(BallUpdateTest, ALongStepStillMeetsTheBlockInItsWay) {
-  const uint8_t before = AppState;
-  AppState = StatePlaying;
+  const AppStateValue before = Program->AppState;
+  Program->AppState = StatePlaying;
   for (const long double milliseconds : {100.0L, 900.0L}) {
     SCOPED_TRACE(static_cast<double>(milliseconds));
-    Game->Blocks.clear();
-    Game->LevelGrid = {};
+    Rules->Game->Blocks.clear();
+    Rules->Game->LevelGrid = {};
     TBlock& block = AddBlock(1, 10, 10);  // centre (-0.8, 0)
     AddBlock(1, 1, 1);                    // another, far away, so the level goes on
     Fly(0, -0.8L, -1.5L, 0, 0.3L);        // at top speed
-    Game->IntroShowing = false;
-    const int32_t score = Game->GetScore();
-    FrameFactor = milliseconds / 13;
-    Game->Update();
+    Rules->Game->IntroShowing = false;
+    const int32_t score = Rules->Game->GetScore();
+    Rules->FrameFactor = milliseconds / 13;
+    Rules->Game->Update();
     EXPECT_FALSE(block.Active);
-    EXPECT_GT(Game->GetScore(), score);
-    EXPECT_EQ(FrameFactor, milliseconds / 13) << "the step's factor is kept for what follows";
+    EXPECT_GT(Rules->Game->GetScore(), score);
+    EXPECT_EQ(Rules->FrameFactor, milliseconds / 13)
+        << "the step's factor is kept for what follows";
   }
-  AppState = before;
+  Program->AppState = before;
 }

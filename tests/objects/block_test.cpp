@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "app/random.h"
+#include "game/random.h"
+#include "game/rules_context.h"
 #include "play_fixture.h"
 
 namespace {
@@ -12,12 +13,12 @@ namespace {
 using BlockTest = PlayTest;
 
 int ActiveDebris() {
-  return static_cast<int>(std::count_if(Game->Debris.begin(), Game->Debris.end(),
+  return static_cast<int>(std::count_if(Rules->Game->Debris.begin(), Rules->Game->Debris.end(),
                                         [](const TDebris& d) { return d.Active; }));
 }
 
 int ActiveBlasts() {
-  return static_cast<int>(std::count_if(Game->Blasts.begin(), Game->Blasts.end(),
+  return static_cast<int>(std::count_if(Rules->Game->Blasts.begin(), Rules->Game->Blasts.end(),
                                         [](const TBlast& b) { return b.Active; }));
 }
 
@@ -43,8 +44,8 @@ TEST_F(BlockTest, KindsStepDownOneHitAtATimeWithTheirPoints) {
       EXPECT_EQ(block.Kind, c.kinds[hit]);
       EXPECT_EQ(block.Active, hit + 1 < c.kinds.size());
     }
-    EXPECT_EQ(Game->GetScore(), c.points);
-    EXPECT_EQ(Game->LevelGrid[5][5], 0) << "a broken block frees its cell";
+    EXPECT_EQ(Rules->Game->GetScore(), c.points);
+    EXPECT_EQ(Rules->Game->LevelGrid[5][5], 0) << "a broken block frees its cell";
   }
 }
 
@@ -60,8 +61,8 @@ TEST_F(BlockTest, KindsAboveTenNeverBreakNorScore) {
   EXPECT_TRUE(block.Active);
   EXPECT_TRUE(tall.Active);
   EXPECT_EQ(block.Kind, 11);
-  EXPECT_EQ(Game->GetScore(), 0);
-  EXPECT_EQ(Game->LevelGrid[5][5], 11);
+  EXPECT_EQ(Rules->Game->GetScore(), 0);
+  EXPECT_EQ(Rules->Game->LevelGrid[5][5], 11);
   EXPECT_GT(ActiveDebris(), 0) << "they still shed debris";
   EXPECT_EQ(ActiveBlasts(), 0) << "but set off no blast";
 }
@@ -76,7 +77,7 @@ class StackTest : public PlayTest {
     return stack;
   }
   TBlock& Spare(const TBlock& stack, int n) {
-    return *Game->Blocks[static_cast<size_t>(stack.Index + n)];
+    return *Rules->Game->Blocks[static_cast<size_t>(stack.Index + n)];
   }
 };
 
@@ -103,19 +104,19 @@ TEST_F(StackTest, SparesGoToTheFreeCellsInOrderOnce) {
     EXPECT_EQ(spare.Column, e.column);
     EXPECT_NEAR(static_cast<double>(spare.X), static_cast<double>(stack.X + e.dx), 1e-12);
     EXPECT_NEAR(static_cast<double>(spare.Y), static_cast<double>(stack.Y + e.dy), 1e-12);
-    EXPECT_EQ(Game->LevelGrid[static_cast<size_t>(e.row)][static_cast<size_t>(e.column)], 7);
+    EXPECT_EQ(Rules->Game->LevelGrid[static_cast<size_t>(e.row)][static_cast<size_t>(e.column)], 7);
   }
   EXPECT_FALSE(Spare(stack, 7).Active);
   EXPECT_FALSE(Spare(stack, 8).Active);
-  EXPECT_EQ(Game->LevelGrid[11][9], 1);
-  EXPECT_EQ(Game->LevelGrid[10][11], 1);
+  EXPECT_EQ(Rules->Game->LevelGrid[11][9], 1);
+  EXPECT_EQ(Rules->Game->LevelGrid[10][11], 1);
 
   // Hit again (now kind 6) it releases nothing more, although cells have been freed since.
-  Game->LevelGrid[9][10] = 0;
+  Rules->Game->LevelGrid[9][10] = 0;
   stack.Hit();
   EXPECT_EQ(stack.Kind, 3);
   EXPECT_FALSE(Spare(stack, 7).Active);
-  EXPECT_EQ(Game->LevelGrid[9][10], 0);
+  EXPECT_EQ(Rules->Game->LevelGrid[9][10], 0);
 }
 
 TEST_F(StackTest, SurroundedOrAtTheEdgeKeepsItsSpares) {
@@ -123,7 +124,7 @@ TEST_F(StackTest, SurroundedOrAtTheEdgeKeepsItsSpares) {
   for (int dr = -1; dr <= 1; ++dr)
     for (int dc = -1; dc <= 1; ++dc)
       if (dr != 0 || dc != 0)
-        Game->LevelGrid[10 + dr][10 + dc] = 2;
+        Rules->Game->LevelGrid[10 + dr][10 + dc] = 2;
   surrounded.Hit();
   for (int n = 1; n <= 8; ++n)
     EXPECT_FALSE(Spare(surrounded, n).Active);
@@ -149,7 +150,7 @@ TEST_F(StackTest, AStackAtTheEndOfTheListReleasesOnlyWhatExists) {
   lone.Hit();
   EXPECT_TRUE(next.Active);
   EXPECT_EQ(next.Row, 11);
-  EXPECT_EQ(Game->Blocks.size(), 2u);
+  EXPECT_EQ(Rules->Game->Blocks.size(), 2u);
 }
 
 TEST_F(BlockTest, DebrisAndBlastsComeFromTheirPoolsWhileEntriesAreFree) {
@@ -159,7 +160,7 @@ TEST_F(BlockTest, DebrisAndBlastsComeFromTheirPoolsWhileEntriesAreFree) {
   EXPECT_GE(pieces, 3);
   EXPECT_LE(pieces, 5);
   EXPECT_EQ(ActiveBlasts(), 1);
-  const TBlast& blast = Game->Blasts[0];
+  const TBlast& blast = Rules->Game->Blasts[0];
   EXPECT_EQ(blast.X, block.X);
   EXPECT_EQ(blast.Y, block.Y);
   // The outer bursts fan out 1.2 to 2.1 radians apart.
@@ -168,21 +169,21 @@ TEST_F(BlockTest, DebrisAndBlastsComeFromTheirPoolsWhileEntriesAreFree) {
     EXPECT_LE(step, 2.1L + 1e-12L);
   }
   for (int i = 0; i < pieces; ++i) {
-    EXPECT_EQ(Game->Debris[static_cast<size_t>(i)].X, block.X);
-    EXPECT_EQ(Game->Debris[static_cast<size_t>(i)].Alpha, 1);
+    EXPECT_EQ(Rules->Game->Debris[static_cast<size_t>(i)].X, block.X);
+    EXPECT_EQ(Rules->Game->Debris[static_cast<size_t>(i)].Alpha, 1);
   }
 
   // Every entry in use: the hit shows no debris and no blast but still counts.
-  for (auto& d : Game->Debris)
+  for (auto& d : Rules->Game->Debris)
     d.Active = true;
-  for (auto& b : Game->Blasts)
+  for (auto& b : Rules->Game->Blasts)
     b.Active = true;
-  Game->Debris[199].Active = false;
+  Rules->Game->Debris[199].Active = false;
   TBlock& other = AddBlock(4, 6, 6);
   other.Hit();
   EXPECT_EQ(other.Kind, 1);
   EXPECT_EQ(ActiveDebris(), 200) << "only the one free piece was taken";
-  EXPECT_EQ(Game->Debris[199].X, other.X);
+  EXPECT_EQ(Rules->Game->Debris[199].X, other.X);
   EXPECT_EQ(ActiveBlasts(), 20);
 }
 
@@ -202,28 +203,28 @@ class DropTest : public PlayTest {
   Tally Break(int n, bool bonusesAllTaken) {
     Tally t;
     for (int i = 0; i < n; ++i) {
-      for (auto& b : Game->Bonuses)
+      for (auto& b : Rules->Game->Bonuses)
         b->Active = bonusesAllTaken;
-      for (auto& e : Game->Enemies)
+      for (auto& e : Rules->Game->Enemies)
         e->Active = false;
-      for (auto& d : Game->Debris)
+      for (auto& d : Rules->Game->Debris)
         d.Active = false;
-      for (auto& b : Game->Blasts)
+      for (auto& b : Rules->Game->Blasts)
         b.Active = false;
-      Game->Blocks.clear();
+      Rules->Game->Blocks.clear();
       TBlock& block = AddBlock(1, 8, 8);
       block.Hit();
       ++t.breaks;
-      for (auto& b : Game->Bonuses) {
+      for (auto& b : Rules->Game->Bonuses) {
         if (!bonusesAllTaken && b->Active) {
           ++t.bonuses;
-          if (b->Kind == 1)
+          if (b->Kind == BonusKind::ExtraBalls)
             ++t.kindOne;
           EXPECT_EQ(b->X, block.X);
           EXPECT_EQ(b->Y, block.Y);
         }
       }
-      for (auto& e : Game->Enemies) {
+      for (auto& e : Rules->Game->Enemies) {
         if (e->Active) {
           ++t.enemies;
           ++t.enemyKinds[static_cast<size_t>(e->Kind)];
@@ -261,8 +262,8 @@ TEST_F(DropTest, OnlyAFreeEntryOfTheDrawnKindIsTaken) {
     EnemyOf(kind, 0).Active = true;
   int dropped = 0;
   for (int i = 0; i < 400; ++i) {
-    Game->Blocks.clear();
-    for (auto& d : Game->Debris)
+    Rules->Game->Blocks.clear();
+    for (auto& d : Rules->Game->Debris)
       d.Active = false;
     AddBlock(1, 8, 8).Hit();
     for (int kind = 1; kind <= 16; ++kind) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/rules_context.h"
 #include "play_fixture.h"
 
 namespace {
@@ -93,11 +94,11 @@ TEST_F(EnemyTest, HitsCostOnePointEachAndTheLastPays) {
       enemy.Hit();
       EXPECT_TRUE(enemy.Active);
     }
-    EXPECT_EQ(Game->GetScore(), 0);
+    EXPECT_EQ(Rules->Game->GetScore(), 0);
     enemy.Hit();
     EXPECT_FALSE(enemy.Active);
-    EXPECT_EQ(Game->GetScore(), c.points);
-    const TEnemyBlast& blast = Game->EnemyBlasts[static_cast<size_t>(enemy.Index)];
+    EXPECT_EQ(Rules->Game->GetScore(), c.points);
+    const TEnemyBlast& blast = Rules->Game->EnemyBlasts[static_cast<size_t>(enemy.Index)];
     EXPECT_EQ(enemy.Index, 3 * (c.kind - 1) + 2);
     EXPECT_TRUE(blast.Active);
     EXPECT_EQ(blast.X, 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/run_phase.h"
+#include "game/rules_context.h"
 #include "objects/missile.h"
 #include "play_fixture.h"
 
@@ -25,7 +26,7 @@ TEST_F(MissileTest, HitsABlockItAlreadyTouchesInItsFirstStep) {
   missile.Update();
   EXPECT_FALSE(block.Active);
   EXPECT_FALSE(missile.Active);
-  EXPECT_EQ(Game->GetScore(), 20);
+  EXPECT_EQ(Rules->Game->GetScore(), 20);
 }
 
 TEST_F(MissileTest, ACrossingLikeAPlusSignIsNoHit) {
@@ -57,7 +58,7 @@ TEST_F(MissileTest, FliesUpAndIsGoneAboveEleven) {
   TBitaMissile& missile = Launch(0, 10.6L);
   missile.Update();
   EXPECT_TRUE(missile.Active);
-  FrameFactor = 2;
+  Rules->FrameFactor = 2;
   missile.Update();
   EXPECT_NEAR(static_cast<double>(missile.Y), 11.5, 1e-12);
   EXPECT_FALSE(missile.Active);

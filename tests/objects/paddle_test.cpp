@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/input_mouse.h"
+#include "app/program.h"
 #include "app/run_phase.h"
 #include "headless/headless.h"
 #include "play_fixture.h"
@@ -28,13 +29,13 @@ class PaddleTest : public PlayTest {
     Paddle().Size = size;
     Paddle().Mode = TBita::kGun;
     Paddle().SetSize(size, TBita::kGun);
-    Game->SetShots(shots);
+    Rules->Game->SetShots(shots);
   }
 
   void PressFire() {
-    MouseButtonClicked = 1;
+    Program->MouseButtonClicked = 1;
     Paddle().Update();
-    MouseButtonClicked = 0;
+    Program->MouseButtonClicked = 0;
   }
 };
 
@@ -88,9 +89,9 @@ TEST_F(PaddleTest, StopsAtThirteenWhateverItsSizeAndCarriesHeldBalls) {
   Ball(0).X = 10;
   Paddle().MouseDir = TBita::kStill;
   NudgeMouse(1000);
-  FrameFactor = 15;
+  Rules->FrameFactor = 15;
   Paddle().Update();
-  FrameFactor = 1;
+  Rules->FrameFactor = 1;
   EXPECT_EQ(Paddle().X, 13);
   EXPECT_NEAR(static_cast<double>(Ball(0).X), 13, 1e-12);
 
@@ -130,7 +131,7 @@ TEST_F(PaddleTest, ALargeGunFiresThreeMissilesPerPress) {
   EXPECT_NEAR(static_cast<double>(missiles[2]->X), -1.5, 1e-12);
   for (const TBitaMissile* m : missiles)
     EXPECT_NEAR(static_cast<double>(m->Y), -7.5, 1e-12);
-  EXPECT_EQ(Game->GetShots(), 2);
+  EXPECT_EQ(Rules->Game->GetShots(), 2);
   EXPECT_TRUE(Paddle().Firing);
   EXPECT_EQ(Paddle().Mode, TBita::kGun);
 }
@@ -150,7 +151,7 @@ TEST_F(PaddleTest, SideShotsAlternateOnSmallerGuns) {
     ASSERT_EQ(missiles.size(), 2u);
     EXPECT_NEAR(static_cast<double>(missiles[0]->X), static_cast<double>(c.offset), 1e-12);
     EXPECT_NEAR(static_cast<double>(missiles[1]->X), static_cast<double>(-c.offset), 1e-12);
-    EXPECT_EQ(Game->GetShots(), 3);
+    EXPECT_EQ(Rules->Game->GetShots(), 3);
   }
 }
 
@@ -158,7 +159,7 @@ TEST_F(PaddleTest, TheShotThatEmptiesTheGunEndsTheVolleyAndMissilesFlyOn) {
   ArmGun(4, 2);
   PressFire();
   EXPECT_EQ(ActiveMissiles().size(), 2u);
-  EXPECT_EQ(Game->GetShots(), 0);
+  EXPECT_EQ(Rules->Game->GetShots(), 0);
   EXPECT_EQ(Paddle().Mode, TBita::kNormal);
 
   const long double y = ActiveMissiles()[0]->Y;
@@ -179,7 +180,7 @@ TEST_F(PaddleTest, WithAllTenMissilesInFlightTheGunRecoilsButSpendsNothing) {
   }
   const bool side = Paddle().GunSide;
   PressFire();
-  EXPECT_EQ(Game->GetShots(), 4);
+  EXPECT_EQ(Rules->Game->GetShots(), 4);
   EXPECT_TRUE(Paddle().Firing);
   EXPECT_NE(Paddle().GunSide, side);
 }
@@ -203,7 +204,7 @@ class DestructionTest : public PaddleTest {
  protected:
   // Steps with no ball in play until the paddle is back (or `limit` steps); the step count.
   int RunDestruction(int limit = 200) {
-    for (auto& ball : Game->Balls)
+    for (auto& ball : Rules->Game->Balls)
       ball->InPlay = ball->Moving = false;
     uint32_t ms = 1000;
     for (int step = 1; step <= limit; ++step) {
@@ -217,8 +218,8 @@ class DestructionTest : public PaddleTest {
 };
 
 TEST_F(DestructionTest, BreaksApartAndServesAgainWithOneLifeLess) {
-  Game->SetLives(3);
-  for (auto& ball : Game->Balls)
+  Rules->Game->SetLives(3);
+  for (auto& ball : Rules->Game->Balls)
     ball->InPlay = ball->Moving = false;
   Paddle().Update();
   EXPECT_TRUE(Paddle().Dead);
@@ -227,8 +228,8 @@ TEST_F(DestructionTest, BreaksApartAndServesAgainWithOneLifeLess) {
 
   // The pieces fly 0.013 per step and the destruction ends once they pass 1: 77 steps in all.
   EXPECT_EQ(RunDestruction(), 76);
-  EXPECT_EQ(Game->GetLives(), 2);
-  EXPECT_FALSE(Game->GameEnded);
+  EXPECT_EQ(Rules->Game->GetLives(), 2);
+  EXPECT_FALSE(Rules->Game->GameEnded);
   EXPECT_EQ(Paddle().X, 19);
   EXPECT_TRUE(Ball(0).InPlay);
   EXPECT_FALSE(Ball(0).Moving);
@@ -237,10 +238,10 @@ TEST_F(DestructionTest, BreaksApartAndServesAgainWithOneLifeLess) {
 }
 
 TEST_F(DestructionTest, LosingTheLastBallWithOneLifeEndsTheGame) {
-  Game->SetLives(1);
+  Rules->Game->SetLives(1);
   EXPECT_GT(RunDestruction(), 0);
-  EXPECT_TRUE(Game->GameEnded);
-  EXPECT_EQ(Game->GetLives(), 1);
+  EXPECT_TRUE(Rules->Game->GameEnded);
+  EXPECT_EQ(Rules->Game->GetLives(), 1);
 }
 
 TEST_F(DestructionTest, MissilesStandStillThenGoAfterHalfASecond) {
@@ -249,7 +250,7 @@ TEST_F(DestructionTest, MissilesStandStillThenGoAfterHalfASecond) {
   ASSERT_EQ(ActiveMissiles().size(), 1u);
   const TBitaMissile& missile = *ActiveMissiles()[0];
   const long double y = missile.Y;
-  for (auto& ball : Game->Balls)
+  for (auto& ball : Rules->Game->Balls)
     ball->InPlay = ball->Moving = false;
 
   // A death tick every 100 ms: after the sixth the missiles are switched off.

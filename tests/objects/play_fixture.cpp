@@ -6,10 +6,11 @@
 #include <string>
 
 #include "app/input_mouse.h"
-#include "app/random.h"
+#include "app/program.h"
 #include "app/run_phase.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
+#include "game/random.h"
 #include "headless/headless.h"
 #include "persist/settings.h"
 
@@ -18,20 +19,20 @@ void PlayTest::SetUp() {
   headless::SetAutoAdvance(0);
   if (WithEngine)
     OpenEngine();
-  Settings = TSettings{};
-  Settings.Windowed = 1;
+  Rules->Settings = TSettings{};
+  Rules->Settings.Windowed = 1;
   // The system cursor resting at the desktop's centre chooses no direction.
   headless::SetScreenSize(1024, 768);
   headless::SetCursorPosition(512, 384);
-  MouseButtonClicked = 0;
-  FrameFactor = 1;
+  Program->MouseButtonClicked = 0;
+  Rules->FrameFactor = 1;
 
-  LoadingSprite = TMeshSprite::CreateBare(1);
-  GameOverSprite = TMeshSprite::CreateBare(1);
-  Game = std::make_unique<TGame>();
-  Game->CreateResources();
-  Game->PrepareServe();
-  Game->PaddleEntering = false;
+  Rules->LoadingSprite = TMeshSprite::CreateBare(1);
+  Rules->GameOverSprite = TMeshSprite::CreateBare(1);
+  Rules->Game = std::make_unique<TGame>();
+  Rules->Game->CreateResources();
+  Rules->Game->PrepareServe();
+  Rules->Game->PaddleEntering = false;
   Paddle().X = 0;
   Paddle().Y = -10;
   Paddle().Place();
@@ -41,9 +42,9 @@ void PlayTest::SetUp() {
 }
 
 void PlayTest::TearDown() {
-  Game.reset();
-  GameOverSprite.reset();
-  LoadingSprite.reset();
+  Rules->Game.reset();
+  Rules->GameOverSprite.reset();
+  Rules->LoadingSprite.reset();
   if (!folder_.empty()) {
     headless::Reset();
     std::filesystem::remove_all(folder_);
@@ -98,7 +99,7 @@ void PlayTest::OpenEngine() {
 
 TBubble& PlayTest::Fly(int slot, long double x, long double y, long double angle,
                        long double speed) {
-  for (auto& ball : Game->Balls)
+  for (auto& ball : Rules->Game->Balls)
     ball->InPlay = ball->Moving = false;
   TBubble& ball = Ball(slot);
   ball.InPlay = ball.Moving = true;
@@ -111,7 +112,7 @@ TBubble& PlayTest::Fly(int slot, long double x, long double y, long double angle
 
 TBlock& PlayTest::AddBlock(int32_t kind, int32_t row, int32_t column, bool active) {
   auto block = std::make_unique<TBlock>();
-  block->Index = static_cast<int32_t>(Game->Blocks.size());
+  block->Index = static_cast<int32_t>(Rules->Game->Blocks.size());
   block->Setup(kind);
   block->Active = active;
   block->Column = column;
@@ -120,17 +121,17 @@ TBlock& PlayTest::AddBlock(int32_t kind, int32_t row, int32_t column, bool activ
   block->Y = 10.8L - (row - 1) * 1.2L;
   block->Place();
   if (active)
-    Game->LevelGrid[static_cast<size_t>(row)][static_cast<size_t>(column)] = kind;
-  Game->Blocks.push_back(std::move(block));
-  return *Game->Blocks.back();
+    Rules->Game->LevelGrid[static_cast<size_t>(row)][static_cast<size_t>(column)] = kind;
+  Rules->Game->Blocks.push_back(std::move(block));
+  return *Rules->Game->Blocks.back();
 }
 
 TBonus& PlayTest::BonusOf(int32_t kind, int copy) {
-  return *Game->Bonuses[static_cast<size_t>(3 * (kind - 1) + copy)];
+  return *Rules->Game->Bonuses[static_cast<size_t>(3 * (kind - 1) + copy)];
 }
 
 TEnemy& PlayTest::EnemyOf(int32_t kind, int copy) {
-  return *Game->Enemies[static_cast<size_t>(3 * (kind - 1) + copy)];
+  return *Rules->Game->Enemies[static_cast<size_t>(3 * (kind - 1) + copy)];
 }
 
 void PlayTest::SetTicks(uint32_t ms) {

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "game/game.h"
+#include "game/rules_context.h"
 #include "objects/ball.h"
 #include "objects/block.h"
 #include "objects/bonus.h"
@@ -29,8 +30,8 @@ class PlayTest : public testing::Test {
   // stay empty handles).
   bool WithEngine = false;
 
-  TBita& Paddle() { return *Game->Paddle; }
-  TBubble& Ball(int slot) { return *Game->Balls[static_cast<size_t>(slot)]; }
+  TBita& Paddle() { return *Rules->Game->Paddle; }
+  TBubble& Ball(int slot) { return *Rules->Game->Balls[static_cast<size_t>(slot)]; }
 
   // A flying ball in `slot`; every other slot is freed.
   TBubble& Fly(int slot, long double x, long double y, long double angle, long double speed);

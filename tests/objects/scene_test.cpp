@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/input_mouse.h"
+#include "app/program.h"
 #include "headless/headless.h"
 #include "objects/missile.h"
 #include "play_fixture.h"
@@ -39,11 +40,11 @@ TEST_F(ObjectSceneTest, PaddleStandsTenPixelsHighAndShowsItsGunOnlyInGunMode) {
   ExpectCentre(Paddle().Body->Mesh, 400, 540, 140, 65);
   EXPECT_FALSE(Drawn(Paddle().Gun->Mesh).has_value());
 
-  Paddle().ApplyBonus(8);
+  Paddle().ApplyBonus(BonusKind::Gun);
   // The gun sits 1.9 units above the centre.
   ExpectCentre(Paddle().Gun->Mesh, 400, 502.5f, 91, 34);
 
-  Paddle().ApplyBonus(2);  // size 3
+  Paddle().ApplyBonus(BonusKind::LargerPaddle);  // size 3
   ExpectCentre(Paddle().Body->Mesh, 400, 540, 185, 58);
   ExpectCentre(Paddle().Gun->Mesh, 400, 502.5f, 139, 35);
 }
@@ -65,7 +66,7 @@ TEST_F(ObjectSceneTest, ABrokenBlockGivesWayToDebrisAndItsDrop) {
   block.Hit();
   EXPECT_FALSE(Drawn(block.Sprite->Mesh).has_value());
   // Debris starts on the block, drawn 10 pixels higher like the paddle.
-  ExpectCentre(Game->Debris[0].Sprite->Mesh, 380, 290, 16, 15);
+  ExpectCentre(Rules->Game->Debris[0].Sprite->Mesh, 380, 290, 16, 15);
 
   // A released bonus shows where the block was and disappears when caught.
   TBonus& bonus = BonusOf(13, 0);
@@ -77,10 +78,10 @@ TEST_F(ObjectSceneTest, ABrokenBlockGivesWayToDebrisAndItsDrop) {
 }
 
 TEST_F(ObjectSceneTest, FiredMissileIsShownAboveThePaddleAndHiddenWhenItHits) {
-  Paddle().ApplyBonus(8);
-  MouseButtonClicked = 1;
+  Paddle().ApplyBonus(BonusKind::Gun);
+  Program->MouseButtonClicked = 1;
   Paddle().Update();
-  MouseButtonClicked = 0;
+  Program->MouseButtonClicked = 0;
   const TBitaMissile& missile = *Paddle().Missiles[0];
   ASSERT_TRUE(missile.Active);
   // Size 1, right side: 1.5 units right of the paddle, 2.5 above it.

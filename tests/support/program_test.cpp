@@ -3,7 +3,9 @@
 #include "app/app_state.h"
 #include "app/engine_loop.h"
 #include "app/input_keys.h"
+#include "app/program.h"
 #include "app/run_phase.h"
+#include "app/saved_files.h"
 #include "headless/headless.h"
 #include "persist/settings.h"
 #include "program_reset.h"
@@ -38,11 +40,11 @@ void ProgramTest::PostMessageToGame(UINT message, WPARAM wParam) {
 }
 
 bool ProgramTest::MenuReady() {
-  return AppState == StateMainMenu && LightLevel >= 200;
+  return Program->AppState == StateMainMenu && Program->LightLevel >= 200;
 }
 
 void ProgramTest::SaveWindowed(uint8_t windowed) {
-  Settings.Windowed = windowed;
+  Rules->Settings.Windowed = windowed;
   SaveSettings();
 }
 
@@ -75,7 +77,8 @@ void ProgramTest::PlayUntil(std::function<bool(uint64_t)> inGame, uint64_t limit
           headless::TapKey(kScanEnter);
           return;
         }
-        if (started && AppState != StateMenuFade && AppState != StateStartGame && inGame(pass)) {
+        if (started && Program->AppState != StateMenuFade && Program->AppState != StateStartGame &&
+            inGame(pass)) {
           done = true;
           PostMessageToGame(WM_CLOSE);
         }

@@ -7,9 +7,10 @@
 #include "app/app_state.h"
 #include "app/autoplayer.h"
 #include "app/engine_loop.h"
-#include "app/random.h"
+#include "app/program.h"
 #include "engine/platform.h"
 #include "game/game.h"
+#include "game/random.h"
 #include "headless/headless.h"
 #include "objects/ball.h"
 #include "objects/block.h"
@@ -47,7 +48,7 @@ struct BallTrack {
 class LevelWatch {
  public:
   LevelWatch(int32_t level, uint32_t seed, const TRunLimits& limits)
-      : limits_(limits), bonusWasActive_(Game->Bonuses.size(), false) {
+      : limits_(limits), bonusWasActive_(Rules->Game->Bonuses.size(), false) {
     run_.Level = level;
     run_.Seed = seed;
   }
@@ -58,11 +59,11 @@ class LevelWatch {
     run_.GameSeconds = t;
     Check(t);
     Count(t);
-    if (Game->LevelComplete) {
+    if (Rules->Game->LevelComplete) {
       run_.Outcome = TOutcome::Cleared;
       return true;
     }
-    if (Game->GameEnded) {
+    if (Rules->Game->GameEnded) {
       run_.Outcome = TOutcome::Lost;
       return true;
     }
@@ -73,7 +74,7 @@ class LevelWatch {
 
   void Start(double now) { start_ = lastTouch_ = now; }
   TLevelRun Result() {
-    for (const auto& block : Game->Blocks)
+    for (const auto& block : Rules->Game->Blocks)
       if (block->Active && block->Kind <= 9)
         run_.BlocksLeft.emplace_back(block->Column, block->Row);
     return std::move(run_);
@@ -91,7 +92,7 @@ class LevelWatch {
 
   // Every object in play stands where play can put it: on the playfield, or falling off it.
   void Check(double t) {
-    const TGame& game = *Game;
+    const TGame& game = *Rules->Game;
     if (game.GetScore() < 0)
       Fault(t, "negative score " + std::to_string(game.GetScore()));
     if (!Within(game.GetLives(), 0, 99))
@@ -134,8 +135,9 @@ class LevelWatch {
       Fault(t, std::to_string(game.Bonuses.size()) + " capsules in the pool");
     for (const auto& bonus : game.Bonuses)
       if (bonus->Active && (!Finite(bonus->X, bonus->Y) || !Within(bonus->X, -16, 16) ||
-                            !Within(bonus->Y, -14.5L, 12.5L) || !Within(bonus->Kind, 1, 16)))
-        Fault(t, "capsule of kind " + std::to_string(bonus->Kind) + " at " +
+                            !Within(bonus->Y, -14.5L, 12.5L) ||
+                            !Within(static_cast<int32_t>(bonus->Kind), 1, kBonusKinds)))
+        Fault(t, "capsule of kind " + std::to_string(static_cast<int32_t>(bonus->Kind)) + " at " +
                      Where(bonus->X, bonus->Y));
     if (game.Enemies.size() != static_cast<size_t>(kEnemyCount))
       Fault(t, std::to_string(game.Enemies.size()) + " enemies in the pool");
@@ -159,7 +161,7 @@ class LevelWatch {
   }
 
   void Count(double t) {
-    const TGame& game = *Game;
+    const TGame& game = *Rules->Game;
     for (size_t i = 0; i < game.Bonuses.size(); ++i) {
       const TBonus& bonus = *game.Bonuses[i];
       // A capsule that leaves play above the bottom was caught.
@@ -242,7 +244,7 @@ TLevelRun PlayLevel(const TempProgramFolder& folder, int32_t level, uint32_t see
   ResetProgram();
   folder.Activate();
   headless::SetAutoAdvance(kPassSeconds);
-  Autoplayer = std::make_unique<TAutoplayer>([](int32_t scanCode, bool down) {
+  Program->Autoplayer = std::make_unique<TAutoplayer>([](int32_t scanCode, bool down) {
     if (down)
       headless::PressKey(scanCode);
     else
@@ -257,13 +259,13 @@ TLevelRun PlayLevel(const TempProgramFolder& folder, int32_t level, uint32_t see
       return;
     // The bot starts a game from the menu; the game then begins at the chosen level, with the
     // generator seeded for this run (the start-up scene seeded it from the clock).
-    if (!chosen && AppState == StateStartGame) {
+    if (!chosen && Program->AppState == StateStartGame) {
       chosen = true;
-      Game->SetLevel(level - 1);
+      Rules->Game->SetLevel(level - 1);
       RandSeed(seed);
       return;
     }
-    if (!chosen || AppState != StatePlaying)
+    if (!chosen || Program->AppState != StatePlaying)
       return;
     if (!watch) {
       watch = std::make_unique<LevelWatch>(level, seed, limits);

@@ -1,17 +1,15 @@
-#include "app/music.h"
+#include "game/music.h"
 
 #include <cstring>
 
 #include "engine/engine.h"
+#include "game/rules_context.h"
 #include "persist/settings.h"
-
-int32_t MenuMusic = 0;
-int32_t GameMusic = 0;
 
 namespace {
 
 void StartLooping(int32_t music) {
-  iSoundVolumeSet(music, EngineVolume(Settings.MusicVolume));
+  iSoundVolumeSet(music, EngineVolume(Rules->Settings.MusicVolume));
   iSoundPlayNow(music, -1);
 }
 
@@ -20,12 +18,12 @@ void StartLooping(int32_t music) {
 void PlayMusic(const char* which) {
   StopMusic();
   if (std::strcmp(which, "1") == 0)
-    StartLooping(MenuMusic);
+    StartLooping(Rules->MenuMusic);
   else if (std::strcmp(which, "2") == 0)
-    StartLooping(GameMusic);
+    StartLooping(Rules->GameMusic);
 }
 
 void StopMusic() {
-  iSoundStop(MenuMusic, 0);
-  iSoundStop(GameMusic, 0);
+  iSoundStop(Rules->MenuMusic, 0);
+  iSoundStop(Rules->GameMusic, 0);
 }

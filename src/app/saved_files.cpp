@@ -1,10 +1,10 @@
-#include "persist/saved_files.h"
+#include "app/saved_files.h"
 
 #include <filesystem>
 #include <span>
 #include <system_error>
 
-#include "app/app_state.h"
+#include "app/program.h"
 #include "engine/paths.h"
 #include "persist/file_store.h"
 #include "persist/records.h"
@@ -20,8 +20,8 @@ void ConsumeBossFile() {
   if (!std::filesystem::exists(path, error))
     return;
   if (auto bytes = ReadExactFile(path, kBossFileBytes)) {
-    AppState = (*bytes)[1];
-    MenuBackgroundOn = (*bytes)[2] != 0;
+    Program->AppState = static_cast<AppStateValue>((*bytes)[1]);
+    Program->MenuBackgroundOn = (*bytes)[2] != 0;
   }
   std::filesystem::remove(path, error);
 }
@@ -42,4 +42,42 @@ void LoadSavedFiles() {
   LoadSettings();
   LoadRecords();
   ConsumeBossFile();
+}
+
+void LoadSettings() {
+  Rules->Settings = ReadSettingsFile();
+}
+
+void SaveSettings() {
+  WriteSettingsFile(Rules->Settings);
+  Program->SettingsEdit = Rules->Settings;
+}
+
+void CommitSettings() {
+  Rules->Settings = Program->SettingsEdit;
+  WriteSettingsFile(Rules->Settings);
+}
+
+void LoadRecords() {
+  Program->Records = ReadRecordsFile();
+}
+
+void SaveRecords() {
+  WriteRecordsFile(Program->Records);
+}
+
+void ResetRecords() {
+  Program->Records = DefaultRecords();
+  SaveRecords();
+}
+
+int PlaceOfNewResult(int32_t score) {
+  return PlaceInTable(Program->Records, score);
+}
+
+void InsertRecord(int position, const std::string& name, int32_t score) {
+  if (position < 1 || position > kRecordCount)
+    return;
+  InsertIntoTable(Program->Records, position, name, score);
+  SaveRecords();
 }

@@ -1,17 +1,7 @@
-#include "app/random.h"
-
-#include <random>
+#include "game/random.h"
 
 #include "engine/platform.h"
-
-namespace {
-
-std::mt19937& Generator() {
-  static std::mt19937 generator;
-  return generator;
-}
-
-}  // namespace
+#include "game/rules_context.h"
 
 void Randomize() {
   int64_t counter = 0;
@@ -20,7 +10,7 @@ void Randomize() {
 }
 
 void RandSeed(uint32_t seed) {
-  Generator().seed(seed);
+  Rules->RandomGenerator.seed(seed);
 }
 
 int32_t Random(int32_t n) {
@@ -28,6 +18,6 @@ int32_t Random(int32_t n) {
     return 0;
   // Scaling instead of std::uniform_int_distribution keeps a seeded game identical on every
   // standard library.
-  return static_cast<int32_t>((static_cast<uint64_t>(Generator()()) * static_cast<uint64_t>(n)) >>
-                              32);
+  return static_cast<int32_t>(
+      (static_cast<uint64_t>(Rules->RandomGenerator()) * static_cast<uint64_t>(n)) >> 32);
 }

@@ -1,0 +1,17 @@
+cmake_minimum_required(VERSION 3.22)
+# Fails when a source of a layer includes a header of a folder the layer may not use.
+# -DLAYER=name -DALLOWED="folder;folder" -DSOURCES="file;file" -DSTAMP=file
+set(failures "")
+foreach(source IN LISTS SOURCES)
+  file(STRINGS "${source}" includes REGEX "^#include \"[a-z_]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" folder "${line}")
+    if(NOT folder IN_LIST ALLOWED)
+      string(APPEND failures "\n  ${source}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "the ${LAYER} layer may include only ${ALLOWED}:${failures}")
+endif()
+file(TOUCH "${STAMP}")
