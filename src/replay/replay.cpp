@@ -46,6 +46,15 @@ std::string EventProblem(const TInputEvent& event) {
   return "input kind " + std::to_string(static_cast<unsigned>(event.Kind)) + " is unknown";
 }
 
+// Small changes either way take a byte or two.
+uint64_t Zigzag(int64_t v) {
+  return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+}
+
+int64_t Unzigzag(uint64_t v) {
+  return static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1));
+}
+
 // --- Writing the body ---------------------------------------------------------------------------
 
 class BodyWriter {
@@ -57,9 +66,7 @@ class BodyWriter {
     }
     bytes_.push_back(static_cast<uint8_t>(v));
   }
-  void Signed(int64_t v) {
-    Varint((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63));
-  }
+  void Signed(int64_t v) { Varint(Zigzag(v)); }
   void Byte(uint8_t v) { bytes_.push_back(v); }
   void Bytes(std::span<const uint8_t> v) {
     Varint(v.size());
@@ -134,10 +141,7 @@ class BodyReader {
     return static_cast<uint32_t>(Bounded(what, std::numeric_limits<uint32_t>::max()));
   }
 
-  int64_t Signed(const char* what) {
-    const uint64_t v = Varint(what);
-    return static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1));
-  }
+  int64_t Signed(const char* what) { return Unzigzag(Varint(what)); }
 
   int32_t I32(const char* what) {
     const int64_t v = Signed(what);
@@ -178,29 +182,23 @@ class BodyReader {
 
 static_assert(kReplayStepEventsMax <= 255, "event counts are kept in a byte while reading");
 
-// The fewest bytes a step takes in the body: its ticks, its clock and its event count.
-constexpr size_t kStepBytesLeast = 3;
-// The fewest an event takes: its kind and one byte of payload.
+// The fewest bytes a step takes in the body besides its ticks: its clock and its event count.
+constexpr size_t kStepBytesLeast = 2;
+// The fewest an event takes: its kind and a code, or its kind and two movements.
 constexpr size_t kEventBytesLeast = 2;
+constexpr size_t kTicksBytesMost = 8;
 
-TInputEvent ReadEvent(BodyReader& in) {
-  TInputEvent event;
-  const uint8_t kind = in.Byte("an event's kind");
-  event.Kind = static_cast<InputKind>(kind);
-  if (IsKey(event.Kind) || IsButton(event.Kind)) {
-    event.Code = in.Byte("an event's code");
-  } else if (event.Kind == InputKind::PointerMove) {
-    event.Dx = in.I32("a pointer movement");
-    event.Dy = in.I32("a pointer movement");
-  } else {
-    in.Fail("input kind " + std::to_string(kind) + " is unknown");
-    return event;
-  }
-  if (!in.Failed()) {
-    if (std::string problem = EventProblem(event); !problem.empty())
-      in.Fail(std::move(problem));
-  }
-  return event;
+// A step's ticks are mostly the display's period plus noise, so their changes are stored as
+// byte planes (every step's lowest byte, then every step's next byte, ...): the planes of pure
+// noise stay apart from the nearly constant high ones, which then pack to almost nothing.
+size_t TicksWidth(std::span<const uint64_t> changes) {
+  uint64_t all = 0;
+  for (const uint64_t change : changes)
+    all |= change;
+  size_t width = 0;
+  while (width < kTicksBytesMost && (all >> (8 * width)) != 0)
+    ++width;
+  return width;
 }
 
 }  // namespace
@@ -240,13 +238,21 @@ std::vector<uint8_t> EncodeReplayBody(const TReplay& replay) {
   out.Signed(replay.Result.Level);
   out.Signed(replay.Result.Lives);
   out.Byte(replay.Result.Ended ? 1 : 0);
-
   out.Varint(replay.Steps.size());
+
+  std::vector<uint64_t> changes;
+  changes.reserve(replay.Steps.size());
   uint64_t ticks = 0;
   for (const TReplayStep& step : replay.Steps) {
-    out.Signed(TicksChange(ticks, step.Ticks));
+    changes.push_back(Zigzag(TicksChange(ticks, step.Ticks)));
     ticks = step.Ticks;
   }
+  const size_t width = TicksWidth(changes);
+  out.Byte(static_cast<uint8_t>(width));
+  for (size_t plane = 0; plane < width; ++plane)
+    for (const uint64_t change : changes)
+      out.Byte(static_cast<uint8_t>(change >> (8 * plane)));
+
   uint32_t clock = replay.StartClock;
   for (const TReplayStep& step : replay.Steps) {
     out.Signed(ClockChange(clock, step.Clock));
@@ -254,17 +260,21 @@ std::vector<uint8_t> EncodeReplayBody(const TReplay& replay) {
   }
   for (const TReplayStep& step : replay.Steps)
     out.Varint(step.Events.size());
-  for (const TReplayStep& step : replay.Steps) {
-    for (const TInputEvent& event : step.Events) {
+  for (const TReplayStep& step : replay.Steps)
+    for (const TInputEvent& event : step.Events)
       out.Byte(static_cast<uint8_t>(event.Kind));
-      if (event.Kind == InputKind::PointerMove) {
-        out.Signed(event.Dx);
-        out.Signed(event.Dy);
-      } else {
+  for (const TReplayStep& step : replay.Steps)
+    for (const TInputEvent& event : step.Events)
+      if (event.Kind != InputKind::PointerMove)
         out.Byte(event.Code);
-      }
-    }
-  }
+  for (const TReplayStep& step : replay.Steps)
+    for (const TInputEvent& event : step.Events)
+      if (event.Kind == InputKind::PointerMove)
+        out.Signed(event.Dx);
+  for (const TReplayStep& step : replay.Steps)
+    for (const TInputEvent& event : step.Events)
+      if (event.Kind == InputKind::PointerMove)
+        out.Signed(event.Dy);
   return out.Take();
 }
 
@@ -284,6 +294,7 @@ TReplayRead DecodeReplayBody(std::span<const uint8_t> body) {
   replay.Result.Lives = in.I32("the lives");
   const uint8_t ended = in.Byte("the game's end");
   const size_t stepCount = in.Bounded("the step count", kReplayStepsMax);
+  const size_t width = in.Byte("the ticks' width");
   if (in.Failed())
     return {std::nullopt, in.Error()};
   if (replay.CounterRate == 0)
@@ -291,14 +302,20 @@ TReplayRead DecodeReplayBody(std::span<const uint8_t> body) {
   if (ended > 1)
     return {std::nullopt, "the game's end is " + std::to_string(ended) + ", not 0 or 1"};
   replay.Result.Ended = ended == 1;
-  if (stepCount > in.Left() / kStepBytesLeast)
+  if (width > kTicksBytesMost)
+    return {std::nullopt, "the ticks are " + std::to_string(width) + " bytes wide, not at most " +
+                              std::to_string(kTicksBytesMost)};
+  if (stepCount > in.Left() / (kStepBytesLeast + width))
     return {std::nullopt,
             "the step count " + std::to_string(stepCount) + " is more than the body has room for"};
 
   replay.Steps.resize(stepCount);
+  for (size_t plane = 0; plane < width; ++plane)
+    for (TReplayStep& step : replay.Steps)
+      step.Ticks |= static_cast<uint64_t>(in.Byte("the ticks")) << (8 * plane);
   uint64_t ticks = 0;
   for (TReplayStep& step : replay.Steps) {
-    ticks += static_cast<uint64_t>(in.Signed("a step's ticks"));
+    ticks += static_cast<uint64_t>(Unzigzag(step.Ticks));
     step.Ticks = ticks;
   }
   uint32_t clock = replay.StartClock;
@@ -329,10 +346,37 @@ TReplayRead DecodeReplayBody(std::span<const uint8_t> body) {
 
   for (size_t i = 0; i < stepCount && !in.Failed(); ++i) {
     auto& stepEvents = replay.Steps[i].Events;
-    stepEvents.reserve(counts[i]);
-    for (size_t e = 0; e < counts[i] && !in.Failed(); ++e)
-      stepEvents.push_back(ReadEvent(in));
+    stepEvents.resize(counts[i]);
+    for (TInputEvent& event : stepEvents) {
+      const uint8_t kind = in.Byte("the events' kinds");
+      event.Kind = static_cast<InputKind>(kind);
+      if (!IsKey(event.Kind) && !IsButton(event.Kind) && event.Kind != InputKind::PointerMove) {
+        in.Fail("input kind " + std::to_string(kind) + " is unknown");
+        break;
+      }
+    }
   }
+  if (in.Failed())
+    return {std::nullopt, in.Error()};
+  for (TReplayStep& step : replay.Steps) {
+    for (TInputEvent& event : step.Events) {
+      if (event.Kind == InputKind::PointerMove)
+        continue;
+      event.Code = in.Byte("the events' codes");
+      if (in.Failed())
+        return {std::nullopt, in.Error()};
+      if (std::string problem = EventProblem(event); !problem.empty())
+        return {std::nullopt, std::move(problem)};
+    }
+  }
+  for (TReplayStep& step : replay.Steps)
+    for (TInputEvent& event : step.Events)
+      if (event.Kind == InputKind::PointerMove)
+        event.Dx = in.I32("a pointer movement");
+  for (TReplayStep& step : replay.Steps)
+    for (TInputEvent& event : step.Events)
+      if (event.Kind == InputKind::PointerMove)
+        event.Dy = in.I32("a pointer movement");
   if (in.Failed())
     return {std::nullopt, in.Error()};
   if (in.Left() != 0)

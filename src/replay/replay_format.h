@@ -9,10 +9,16 @@
 //   u32       packed size
 //   packed    the body, one zstd frame
 //   u32       CRC-32 of every byte before it
-// The body: the header's fields, the step count, then the steps column by column (every step's
-// ticks, then every clock, then every event count, then the events), since values of one kind
-// sit closer to each other than to their neighbours in a step and pack better so. Numbers are
-// LEB128 varints; ticks and clocks are stored as the zigzag of their change from the step before.
+// The body: the header's fields, the step count, then the steps column by column, since values
+// of one kind sit closer to each other than to their neighbours in a step and pack better so:
+//   ticks    a width byte w (0..8), then w byte planes of every step's change in ticks
+//   clocks   every step's change in clock
+//   counts   every step's number of events
+//   kinds    every event's kind, one byte each
+//   codes    every key and button event's scan code or button, one byte each
+//   moves    every pointer movement's dx, then every one's dy
+// Numbers are LEB128 varints; changes and signed values are zigzag-coded, and a change is taken
+// from the step before (the first step's ticks from 0, its clock from the start clock).
 #pragma once
 
 #include <cstdint>

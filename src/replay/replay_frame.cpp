@@ -23,9 +23,9 @@ constexpr size_t kPackedSizeAt = 14;
 constexpr size_t kHeaderBytes = 18;
 constexpr size_t kChecksumBytes = 4;
 
-// Strong enough that an hour of play stays well below a megabyte, while packing it takes a
-// fraction of a second when the game ends (bench/replay_bench measures both).
-constexpr int kPackLevel = 19;
+// Most of a replay is the noise in the measured step times, which no level packs: level 19 saves
+// 2 % over 9 and takes ten times as long when the game ends (bench/replay_bench measures both).
+constexpr int kPackLevel = 9;
 // 8 MiB: what the packer may look back, and so all the unpacker ever keeps beyond the body.
 constexpr int kWindowLog = 23;
 
