@@ -380,7 +380,8 @@ TReplayRead DecodeReplayBody(std::span<const uint8_t> body) {
   if (in.Failed())
     return {std::nullopt, in.Error()};
   if (in.Left() != 0)
-    return {std::nullopt, std::to_string(in.Left()) + " bytes follow the last event"};
+    return {std::nullopt, "the body goes on for " + std::to_string(in.Left()) +
+                              (in.Left() == 1 ? " byte" : " bytes") + " past the last event"};
   return {std::move(replay), {}};
 }
 

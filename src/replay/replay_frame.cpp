@@ -119,7 +119,7 @@ std::string ReplayFrameProblem(std::span<const uint8_t> file) {
     return "the file is cut short: the packed body is said to have " + Bytes(packedSize) + ", " +
            Bytes(packedThere) + " are there";
   if (packedSize < packedThere)
-    return Bytes(packedThere - packedSize) + " follow the end of the replay";
+    return "the file goes on for " + Bytes(packedThere - packedSize) + " past the replay's end";
   const auto covered = file.first(kHeaderBytes + packedSize);
   if (Checksum(covered) != GetU32(file, kHeaderBytes + packedSize))
     return "the checksum does not match: the file is damaged";
