@@ -107,8 +107,10 @@ class BodyReader {
   }
 
   uint64_t Varint(const char* what) {
+    if (Failed())
+      return 0;
     uint64_t value = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
+    for (int shift = 0;; shift += 7) {
       if (at_ == bytes_.size()) {
         Fail(std::string("the body ends inside ") + what);
         return 0;
@@ -123,8 +125,6 @@ class BodyReader {
       if ((byte & 0x80) == 0)
         return value;
     }
-    Fail(std::string(what) + " is too large a number");
-    return 0;
   }
 
   uint64_t Bounded(const char* what, uint64_t most) {
@@ -153,6 +153,8 @@ class BodyReader {
   }
 
   uint8_t Byte(const char* what) {
+    if (Failed())
+      return 0;
     if (at_ == bytes_.size()) {
       Fail(std::string("the body ends inside ") + what);
       return 0;
