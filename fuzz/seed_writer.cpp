@@ -1,5 +1,6 @@
 // Writes the seeds that are no file of the build: the saved files as the game's own writers
-// write them, the level files joined into the levels target's input, and sample requests.
+// write them, the level files joined into the levels target's input, sample requests, and
+// sample replays (whole files, and a body alone for the reader's inner layer).
 //
 //   qb_fuzz_seeds CORPUS_FOLDER Levels.dat Dynamic.dat
 #include <cstdint>
@@ -15,6 +16,9 @@
 #include "online/record_codec.h"
 #include "persist/records.h"
 #include "persist/settings.h"
+#include "replay/replay.h"
+#include "replay/replay_format.h"
+#include "sample_replay.h"
 
 namespace {
 
@@ -82,5 +86,15 @@ int main(int argc, char** argv) {
   Write("score_request", "upload.txt", path + "&hs=1&inf=" + EncodeRecord(record));
   Write("score_request", "world.txt", path + "&show=1&type=0&country=Atlantis&range=week");
   Write("score_request", "json.txt", path + "&show=1&type=0&format=json");
+
+  Write("replay", "played.qbr", EncodeReplay(SampleReplay(200, 1)).Bytes);
+  TReplay everyKind = SampleReplay(3, 2);
+  everyKind.Steps[0].Events = {KeyEvent(InputKind::KeyDown, 203), KeyEvent(InputKind::KeyUp, 203),
+                               KeyEvent(InputKind::KeyClick, 1), PointerMoveEvent(-7, 3)};
+  everyKind.Steps[2].Events = {ButtonEvent(InputKind::ButtonDown, 1),
+                               ButtonEvent(InputKind::ButtonUp, 3),
+                               ButtonEvent(InputKind::ButtonClick, 2)};
+  Write("replay", "every_kind.qbr", EncodeReplay(everyKind).Bytes);
+  Write("replay", "every_kind.body", EncodeReplayBody(everyKind));
   return 0;
 }
