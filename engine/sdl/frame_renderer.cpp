@@ -163,9 +163,10 @@ void FrameRenderer::OnTarget(Drawing draw) {
   }
 }
 
-// A scene usually starts with its background: a screen-sized opaque picture, or two halves of
-// one scrolling, that the compositor copies over whatever is there. Clearing under it first
-// would write every pixel twice.
+// A scene usually has a background: a screen-sized opaque picture, or two halves of one
+// scrolling, that the compositor copies over whatever is there. Clearing under it first would
+// write every pixel twice. Whatever is drawn before such a copy (a picture parked off the screen,
+// say) is replaced by it where it lands, cleared or not, so every copy in the frame counts.
 void FrameRenderer::FindCover(const Frame& frame) {
   pixman_region32_clear(&cover_.pixels);
   if (!target_) {
@@ -173,10 +174,17 @@ void FrameRenderer::FindCover(const Frame& frame) {
   }
   for (const DrawItem& item : frame.items) {
     const auto* geometry = std::get_if<Geometry>(&item.content);
-    if (!geometry || !pictures_.Takes(frame, *geometry, geometry->indexCount) ||
-        !pictures_.Covers(frame, *geometry, geometry->indexCount, &cover_.pixels)) {
-      return;
+    const auto found = geometry ? textures_.find(geometry->texture) : textures_.end();
+    if (found == textures_.end() || !found->second.opaque ||
+        !pictures_.Takes(frame, *geometry, geometry->indexCount)) {
+      continue;
     }
+    pixman_region32_t covered;
+    pixman_region32_init(&covered);
+    if (pictures_.Covers(frame, *geometry, geometry->indexCount, &covered)) {
+      pixman_region32_union(&cover_.pixels, &cover_.pixels, &covered);
+    }
+    pixman_region32_fini(&covered);
   }
 }
 

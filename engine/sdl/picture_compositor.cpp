@@ -140,13 +140,45 @@ std::vector<uint8_t> Tiles(const uint32_t* pixels, int width, int height) {
   return tiles;
 }
 
+// Transparent texels this close together along a row are drawn with the texels around them: a
+// box of the region costs more than blending a few texels for nothing.
+constexpr int kShortGap = 16;
+
+// The boxes of the texels whose alpha is not 0, row by row.
+std::vector<pixman_box32_t> VisibleRuns(const uint32_t* pixels, int width, int height) {
+  std::vector<pixman_box32_t> runs;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* row = &pixels[static_cast<size_t>(y) * width];
+    for (int x = 0; x < width;) {
+      if (row[x] >> 24 == 0) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      for (int gap = 0; end + gap < width && gap <= kShortGap;) {
+        if (row[end + gap] >> 24 != 0) {
+          end += gap + 1;
+          gap = 0;
+        } else {
+          ++gap;
+        }
+      }
+      runs.push_back({x, y, end, y + 1});
+      x = end;
+    }
+  }
+  return runs;
+}
+
 // Where one quad puts a picture on the target.
 struct Placement {
   pixman_image_t* picture = nullptr;
   const std::vector<uint8_t>* tiles = nullptr;  // of the picture, when it has them
   int tilesWide = 0;
-  pixman_f_transform toTexels;  // screen pixels to the picture's texels
-  pixman_box32_t box;           // the pixels drawn
+  pixman_region32_t* visible = nullptr;  // of the picture, when it has one
+  pixman_box32_t limit;                  // the pixels of the target that may be drawn
+  pixman_f_transform toTexels;           // screen pixels to the picture's texels
+  pixman_box32_t box;                    // the pixels drawn
   bool upright = false;
   // A copy of the picture made for the quad, drawn instead of it at its own size.
   std::optional<TransformedCopies::Placed> copy;
@@ -242,6 +274,25 @@ void Place(pixman_op_t op, const Placement& at, pixman_image_t* solid, bool pict
       draw(op, x, y, width, height);
       return;
     }
+    // Transparent texels leave the target as it is under every other operator: the picture's
+    // visible texels, moved to where they land, limit one composite.
+    if (at.visible) {
+      pixman_region32_t landed;
+      pixman_region32_init(&landed);
+      pixman_region32_copy(&landed, at.visible);
+      pixman_region32_translate(&landed, box.x1 - x, box.y1 - y);
+      pixman_region32_intersect_rect(&landed, &landed, at.limit.x1, at.limit.y1,
+                                     static_cast<unsigned>(at.limit.x2 - at.limit.x1),
+                                     static_cast<unsigned>(at.limit.y2 - at.limit.y1));
+      pixman_image_set_clip_region32(destination, &landed);
+      pixman_region32_fini(&landed);
+      draw(op, x, y, width, height);
+      pixman_region32_t limit;
+      pixman_region32_init_rects(&limit, &at.limit, 1);
+      pixman_image_set_clip_region32(destination, &limit);
+      pixman_region32_fini(&limit);
+      return;
+    }
     const bool plainOver = op == PIXMAN_OP_OVER && !mask;
     const int32_t tilesHigh = static_cast<int32_t>(at.tiles->size()) / at.tilesWide;
     const int32_t right = x + width, bottom = y + height;
@@ -329,6 +380,12 @@ bool PictureCompositor::Add(ResourceId id, Image&& image) {
     picture.tiles =
         Tiles(reinterpret_cast<const uint32_t*>(picture.pixels.data()), image.width, image.height);
     picture.tilesWide = (image.width + kTile - 1) / kTile;
+    if (std::find(picture.tiles.begin(), picture.tiles.end(), kOpaqueTile) == picture.tiles.end()) {
+      const std::vector<pixman_box32_t> runs = VisibleRuns(
+          reinterpret_cast<const uint32_t*>(picture.pixels.data()), image.width, image.height);
+      picture.visible.reset(new pixman_region32_t);
+      pixman_region32_init_rects(picture.visible.get(), runs.data(), static_cast<int>(runs.size()));
+    }
   }
   // With alpha even where it is all 255: a turned quad takes its outline from the transparent
   // outside of the picture, which a format without alpha would not have.
@@ -480,6 +537,9 @@ void PictureCompositor::Composite(const Frame& frame, const Geometry& geometry, 
     at.picture = picture.image.get();
     at.tiles = &picture.tiles;
     at.tilesWide = picture.tilesWide;
+    at.visible = picture.visible.get();
+    at.limit = clip ? pixman_box32_t{clip->x, clip->y, clip->x + clip->w, clip->y + clip->h}
+                    : pixman_box32_t{0, 0, target->w, target->h};
     if (!QuadAt(frame, first, quad) ||
         !ScreenToTexels(quad, picture.width, picture.height, at.toTexels)) {
       continue;

@@ -60,6 +60,12 @@ class PictureCompositor {
     void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
   };
   using ImagePtr = std::unique_ptr<pixman_image_t, ImageFree>;
+  struct RegionFree {
+    void operator()(pixman_region32_t* region) const {
+      pixman_region32_fini(region);
+      delete region;
+    }
+  };
   struct Picture {
     std::vector<uint8_t> pixels;  // premultiplied 0xAARRGGBB words, in the machine's byte order
     ImagePtr image;
@@ -69,6 +75,9 @@ class PictureCompositor {
     // What each square of kTile texels holds, row by row; none for a small picture.
     std::vector<uint8_t> tiles;
     int tilesWide = 0;
+    // Of a large picture with no opaque square: the texels that are not transparent, with short
+    // gaps closed. Only these are drawn, however the picture is blended.
+    std::unique_ptr<pixman_region32_t, RegionFree> visible;
   };
 
   // The target surface as pixman sees it.

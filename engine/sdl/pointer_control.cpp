@@ -2,7 +2,13 @@
 
 namespace engine::sdl {
 
+// The game puts the pointer back at one point every step, where it mostly is already: moving it
+// there costs the desktop a round trip for nothing.
 void PointerControl::MoveTo(DesktopPoint target, double now) {
+  if (!desktopRefuses_ && !own_ && Position() == target) {
+    warped_ = target;
+    return;
+  }
   if (!desktopRefuses_ && desktop_.warp(target)) {
     warped_ = target;
     return;

@@ -229,7 +229,11 @@ void SdlBackend::DrawFrame(const Frame& frame) {
   }
   if (screen_) {
     // The screen keeps its pixels from one frame to the next: only what changed is drawn, and
-    // only that goes to the window, unless the window lost what it showed.
+    // only that goes to the window, unless the window lost what it showed. Where the screen's
+    // pixels are the window's, a window that lost its picture lost the screen's too.
+    if (!screen_->Attach(sdlWindow_) || (!presentedValid_ && screen_->Direct())) {
+      frames_->Forget();
+    }
     frames_->SetTarget(screen_->Surface());
     const Damage& damage = frames_->DrawChanges(frame);
     SDL_RenderFlush(renderer_.get());
@@ -255,6 +259,9 @@ void SdlBackend::DrawFrame(const Frame& frame) {
 void SdlBackend::Wipe(uint8_t red, uint8_t green, uint8_t blue) {
   if (!renderer_) {
     return;
+  }
+  if (screen_) {
+    screen_->Attach(sdlWindow_);
   }
   SDL_SetRenderDrawColor(renderer_.get(), red, green, blue, 255);
   SDL_RenderClear(renderer_.get());

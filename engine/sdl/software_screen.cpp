@@ -5,21 +5,57 @@
 
 namespace engine::sdl {
 
+namespace {
+
+constexpr int kPitch = kScreenWidth * 4;
+
+}  // namespace
+
+// The surface wraps pixels it does not own, so that they can be swapped for the window's.
 SoftwareScreen::SoftwareScreen()
-    : screen_(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
-                                             SDL_PIXELFORMAT_XRGB8888)) {
+    : own_(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0),
+      screen_(SDL_CreateRGBSurfaceWithFormatFrom(own_.data(), kScreenWidth, kScreenHeight, 32,
+                                                 kPitch, SDL_PIXELFORMAT_XRGB8888)) {
   if (!screen_) {
     return;
   }
   SDL_SetSurfaceBlendMode(screen_.get(), SDL_BLENDMODE_NONE);
-  SDL_FillRect(screen_.get(), nullptr, 0);
-  source_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight,
-                                         static_cast<uint32_t*>(screen_->pixels), screen_->pitch));
+  source_.reset(
+      pixman_image_create_bits(PIXMAN_x8r8g8b8, kScreenWidth, kScreenHeight, own_.data(), kPitch));
   if (source_) {
     // Edge pixels are repeated outwards, so the screen's border is not blended with black.
     pixman_image_set_repeat(source_.get(), PIXMAN_REPEAT_PAD);
     pixman_image_set_filter(source_.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
   }
+}
+
+SoftwareScreen::~SoftwareScreen() {
+  if (screen_) {
+    screen_->pixels = own_.data();
+  }
+}
+
+SDL_Surface* SoftwareScreen::WindowSurface(SDL_Window* window) const {
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  return target && target->w == kScreenWidth && target->h == kScreenHeight &&
+                 target->pitch == kPitch && target->pixels &&
+                 target->format->format == screen_->format->format && !SDL_MUSTLOCK(target)
+             ? target
+             : nullptr;
+}
+
+bool SoftwareScreen::Attach(SDL_Window* window) {
+  if (!screen_) {
+    return false;
+  }
+  SDL_Surface* target = WindowSurface(window);
+  void* const pixels = target ? target->pixels : own_.data();
+  if (screen_->pixels == pixels && direct_ == target) {
+    return true;
+  }
+  screen_->pixels = pixels;
+  direct_ = target;
+  return false;
 }
 
 pixman_image_t* SoftwareScreen::Destination(SDL_Surface* target) {
@@ -67,6 +103,9 @@ bool SoftwareScreen::ShowAll(SDL_Window* window) {
   if (!target) {
     return false;
   }
+  if (target == direct_) {
+    return SDL_UpdateWindowSurface(window) == 0;
+  }
   const ScreenFit fit(target->w, target->h);
   const SDL_Rect& area = fit.Area();
   const SDL_Rect bars[] = {
@@ -88,6 +127,10 @@ bool SoftwareScreen::Show(SDL_Window* window, std::span<const SDL_Rect> changed)
   SDL_Surface* target = screen_ ? SDL_GetWindowSurface(window) : nullptr;
   if (!target) {
     return false;
+  }
+  if (target == direct_) {
+    return SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size())) ==
+           0;
   }
   const ScreenFit fit(target->w, target->h);
   shown_.clear();

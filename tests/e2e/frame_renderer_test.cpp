@@ -298,6 +298,7 @@ TEST(FrameRenderer, BackgroundsThatHideTheScreenLeaveNothingOfTheFrameBefore) {
     Rgba tint;
     Blend blend;
     Check check;
+    ResourceId under = 0;  // drawn across the middle of the screen before the halves
   } kCases[] = {
       {"two halves that meet",
        kBlue,
@@ -329,6 +330,20 @@ TEST(FrameRenderer, BackgroundsThatHideTheScreenLeaveNothingOfTheFrameBefore) {
        plain,
        Blend::kAdditive,
        {400, 100, {0, 0, 255}, "blue added to black"}},
+      {"halves over a see-through picture",
+       kBlue,
+       150,
+       plain,
+       Blend::kAlpha,
+       {400, 299, {0, 0, 255}, "their seam"},
+       kSeeThrough},
+      {"halves a fraction apart over a see-through picture",
+       kBlue,
+       149.4f,
+       plain,
+       Blend::kAlpha,
+       {400, 299, {0, 0, 128}, "the picture under them, between them"},
+       kSeeThrough},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -337,6 +352,9 @@ TEST(FrameRenderer, BackgroundsThatHideTheScreenLeaveNothingOfTheFrameBefore) {
     canvas.Draw(red);
     ExpectPixels(canvas, {{400, 299, {255, 0, 0}, "the frame before"}});
     Frame halves;
+    if (c.under) {
+      AddQuad(halves, c.under, Blend::kAlpha, 400, 300, 800, 300, plain);
+    }
     AddQuad(halves, c.picture, c.blend, 400, c.upperY, 800, 300, c.tint);
     AddQuad(halves, c.picture, c.blend, 400, 450, 800, 300, c.tint);
     canvas.Draw(halves);

@@ -61,10 +61,12 @@ struct FakeDesktop {
   bool allowsWarp = true;
   DesktopPoint pointer{10, 10};
   bool relative = false;
+  int warps = 0;  // asked for
 
   PointerControl::Desktop Functions() {
     return {[this] { return pointer; },
             [this](DesktopPoint to) {
+              ++warps;
               if (allowsWarp) {
                 pointer = to;
               }
@@ -84,6 +86,26 @@ TEST(PointerControl, MovesTheDesktopPointerWhileTheDesktopAllowsIt) {
   EXPECT_EQ(pointer.Position(), (DesktopPoint{410, 290}));
   EXPECT_FALSE(pointer.OwnPointer());
   EXPECT_FALSE(desktop.relative);
+}
+
+// The game puts the pointer back at one point every step; the desktop is asked to move it only
+// when it is somewhere else.
+TEST(PointerControl, APointerAlreadyThereIsNotMovedAgain) {
+  FakeDesktop desktop;
+  PointerControl pointer(desktop.Functions());
+  pointer.MoveTo({400, 300}, 0);
+  pointer.EventsTaken();
+  pointer.MoveTo({400, 300}, 0.016);
+  pointer.EventsTaken();
+  pointer.MoveTo({400, 300}, 0.032);
+  EXPECT_EQ(desktop.warps, 1);
+  desktop.pointer = {395, 300};  // the player moves the mouse
+  pointer.EventsTaken();
+  EXPECT_EQ(pointer.Position(), (DesktopPoint{395, 300}));
+  pointer.MoveTo({400, 300}, 0.048);
+  EXPECT_EQ(desktop.warps, 2);
+  EXPECT_EQ(desktop.pointer, (DesktopPoint{400, 300}));
+  EXPECT_EQ(pointer.Position(), (DesktopPoint{400, 300}));
 }
 
 // The desktop tells where the pointer went only through its events, taken in at the next pump:
