@@ -13,22 +13,25 @@ void TProgramGameEvents::LevelCleared() {
   Program->AppState = StateStartGame;
 }
 
-// A score that enters the table gets the record-entry form (over the congratulation picture when
-// the game was won), any other the main menu.
-void TProgramGameEvents::GameDecided(int32_t score) {
+void SendResultOn(int32_t score) {
   if (const int place = PlaceOfNewResult(score); place > 0) {
     OpenRecordEntry(place);
-  } else {
-    Rules->CongratsSprite->Hide();
-    HideGameScene();
-    for (auto& picture : Program->MenuPictures)
-      picture->Show();
-    Rules->Game->ResetGame();
-    Program->AppState = StateMainMenu;
-    Program->MainMenu->ShowButtons();
-    Program->MenuBackgroundOn = true;
-    StopMusic();
-    PlayMusic("1");
+    return;
   }
+  HideGameScene();
+  for (auto& picture : Program->MenuPictures)
+    picture->Show();
+  Rules->Game->ResetGame();
+  Program->AppState = StateMainMenu;
+  Program->MainMenu->ShowButtons();
+  Program->MenuBackgroundOn = true;
+  PlayMusic("1");
+}
+
+// The record form opens over the congratulation picture when the game was won.
+void TProgramGameEvents::GameDecided(int32_t score) {
+  if (PlaceOfNewResult(score) == 0)
+    Rules->CongratsSprite->Hide();
+  SendResultOn(score);
   iSpriteShow(Program->CursorSprite);
 }

@@ -4,6 +4,10 @@
 
 #include "game/rules_io.h"
 
+// The end of a game: a score that enters the table opens the record-entry form, any other goes
+// back to the main menu with its music.
+void SendResultOn(int32_t score);
+
 class TProgramGameEvents : public TGameEvents {
  public:
   void LevelCleared() override;

@@ -1,6 +1,7 @@
 #include "menus/exit_menu.h"
 
 #include "app/app_state.h"
+#include "app/game_outcome.h"
 #include "app/input_keys.h"
 #include "app/program.h"
 #include "app/run_phase.h"
@@ -202,18 +203,7 @@ void TExitMenu::EndGame() {
   Rules->Game->PauseSprite->Hide();
   Rules->GameOverSprite->Hide();
   Rules->CongratsSprite->Hide();
-  if (const int place = PlaceOfNewResult(Rules->Game->GetScore()); place > 0) {
-    OpenRecordEntry(place);
-  } else {
-    HideGameScene();
-    for (auto& picture : Program->MenuPictures)
-      picture->Show();
-    Rules->Game->ResetGame();
-    Program->AppState = StateMainMenu;
-    Program->MainMenu->ShowButtons();
-    Program->MenuBackgroundOn = true;
-    PlayMusic("1");
-  }
+  SendResultOn(Rules->Game->GetScore());
   HideDialog();
 }
 
