@@ -1,5 +1,8 @@
 #include "app/engine_loop.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/app_state.h"
 #include "app/program.h"
 #include "app/run_phase.h"
@@ -7,6 +10,8 @@
 #include "app/scan_to_virtual_key.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
+#include "engine/paths.h"
+#include "engine/platform.h"
 #include "game/level_files.h"
 #include "menus/link_failure.h"
 #include "menus/opt_menu.h"
@@ -119,6 +124,22 @@ void DriveEngine(TWindowParams& params) {
   }
   i3ImpactExitBegin();
   i3ImpactExitEnd();
+}
+
+// At start-up: a levels file the game cannot be played from would give an empty playfield that
+// is cleared at once, so it is said once, in a message box and in one line on standard error,
+// and the answer is false: the program must not go on.
+bool LevelFileUsableAtStart() {
+  const auto path = ProgramPath("data\\Levels.dat");
+  const auto fault = LevelFileFault(path);
+  if (!fault)
+    return true;
+  std::fprintf(stderr, "quasarball: %s %s; the game cannot start without its levels\n",
+               path.c_str(), fault->c_str());
+  const std::string text = "Quasarball cannot start: its level file " + path.string() + " " +
+                           *fault + ".\n\nInstalling the game again puts it back.";
+  MessageBoxA(nullptr, text.c_str(), "Quasarball", MB_OK | MB_ICONERROR | MB_TOPMOST);
+  return false;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "engine/engine.h"
-#include "engine/platform.h"
 #include "game/game.h"
 #include "game/rules_context.h"
 #include "game/rules_io.h"

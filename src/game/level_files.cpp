@@ -1,15 +1,12 @@
 #include "game/level_files.h"
 
-#include <cstdio>
 #include <fstream>
 #include <system_error>
 
 #include "engine/paths.h"
-#include "engine/platform.h"
 
 namespace {
 
-constexpr const char* kLevelsFile = "data\\Levels.dat";
 constexpr int32_t kListEnd = -1;
 constexpr std::streamoff kLevelBytes = kGridSize * kGridSize * 4;
 // Block kinds a moving block may have: their pictures run on through the game's texture rows.
@@ -115,19 +112,6 @@ std::optional<std::string> LevelFileFault(const std::filesystem::path& levelsFil
     return "holds " + std::to_string(held) + " of the " + std::to_string(*count) +
            " levels it counts";
   return std::nullopt;
-}
-
-bool LevelFileUsableAtStart() {
-  const auto path = ProgramPath(kLevelsFile);
-  const auto fault = LevelFileFault(path);
-  if (!fault)
-    return true;
-  std::fprintf(stderr, "quasarball: %s %s; the game cannot start without its levels\n",
-               path.c_str(), fault->c_str());
-  const std::string text = "Quasarball cannot start: its level file " + path.string() + " " +
-                           *fault + ".\n\nInstalling the game again puts it back.";
-  MessageBoxA(nullptr, text.c_str(), "Quasarball", MB_OK | MB_ICONERROR | MB_TOPMOST);
-  return false;
 }
 
 std::vector<TMovingBlockRecord> ReadMovingBlocks(const std::filesystem::path& dynamicFile,

@@ -29,11 +29,6 @@ std::optional<int32_t> ReadLevelCount(const std::filesystem::path& levelsFile);
 // past the last counted level are no fault.
 std::optional<std::string> LevelFileFault(const std::filesystem::path& levelsFile);
 
-// At start-up: a levels file the game cannot be played from would give an empty playfield that
-// is cleared at once, so it is said once, in a message box and in one line on standard error,
-// and the answer is false: the program must not go on.
-bool LevelFileUsableAtStart();
-
 struct TMovingBlockRecord {
   int32_t Kind = 0;
   std::vector<TWaypoint> Waypoints;  // at least one

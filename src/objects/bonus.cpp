@@ -1,7 +1,6 @@
 #include "objects/bonus.h"
 
 #include "engine/engine.h"
-#include "engine/platform.h"
 #include "game/game.h"
 #include "game/rules_context.h"
 #include "game/rules_io.h"

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "engine/engine.h"
-#include "engine/platform.h"
 #include "game/game.h"
 #include "game/random.h"
 #include "game/rules_context.h"
