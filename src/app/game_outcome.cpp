@@ -1,5 +1,6 @@
 #include "app/game_outcome.h"
 
+#include "app/game_recording.h"
 #include "app/program.h"
 #include "app/saved_files.h"
 #include "engine/engine.h"
@@ -16,6 +17,7 @@ void TProgramGameEvents::LevelCleared() {
 // A score that enters the table gets the record-entry form (over the congratulation picture when
 // the game was won), any other the main menu.
 void TProgramGameEvents::GameDecided(int32_t score) {
+  FinishGameRecording(true);
   if (const int place = PlaceOfNewResult(score); place > 0) {
     OpenRecordEntry(place);
   } else {

@@ -1,6 +1,7 @@
 #include "menus/exit_menu.h"
 
 #include "app/app_state.h"
+#include "app/game_recording.h"
 #include "app/input_keys.h"
 #include "app/program.h"
 #include "app/run_phase.h"
@@ -199,6 +200,7 @@ void TExitMenu::ResumeGame() {
 }
 
 void TExitMenu::EndGame() {
+  FinishGameRecording(false);
   Rules->Game->PauseSprite->Hide();
   Rules->GameOverSprite->Hide();
   Rules->CongratsSprite->Hide();
