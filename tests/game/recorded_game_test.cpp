@@ -131,7 +131,7 @@ TEST_F(RecordedGameTest, BotGamesReRunToTheirResults) {
     int32_t closeAtLevel;
   } cases[] = {
       {"closed in level 2", 0.25, 1e9, 2},
-      {"lost in level 1", 1.5, 12, 99},
+      {"lost once the bot stops", 1.5, 12, 99},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
