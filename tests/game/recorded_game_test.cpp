@@ -81,21 +81,19 @@ class RecordedGameTest : public ProgramTest {
             headless::AdvanceClock(clockStart);
           if (over)
             return;
-          const TGame& game = *Rules->Game;
-          const bool playing = Program->AppState == StatePlaying;
-          if (playing) {
-            if (playStart < 0)
-              playStart = headless::Clock();
-            reached = {game.GetScore(), game.GetLevel(), game.GetLives(), true};
-          } else if (playStart >= 0 && Program->AppState != StatePaused &&
-                     Program->AppState != StateStartGame) {
-            lost = true;
-            over = true;
-            PostMessageToGame(WM_CLOSE);
+          if (Program->AppState != StatePlaying) {
+            if (playStart >= 0 && Program->AppState != StatePaused &&
+                Program->AppState != StateStartGame) {
+              lost = true;
+              over = true;
+              PostMessageToGame(WM_CLOSE);
+            }
             return;
           }
-          if (!playing)
-            return;
+          const TGame& game = *Rules->Game;
+          if (playStart < 0)
+            playStart = headless::Clock();
+          reached = {game.GetScore(), game.GetLevel(), game.GetLives(), true};
           if (game.GetLevel() >= closeAtLevel && --closingPasses == 0) {
             over = true;
             PostMessageToGame(WM_CLOSE);
