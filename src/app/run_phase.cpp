@@ -61,7 +61,7 @@ void EnterGameAfterFade() {
     Rules->Game->CreateResources();
   ClosePanelsBesideMenu();
   Program->MenuBackgroundOn = false;
-  // Last, so that the game's seed is the last draw before level 1.
+  // After the resources, whose making draws from the generator: the game starts from its seed.
   StartGameRecording();
 }
 
