@@ -261,6 +261,7 @@ TEST(ReplayFile, DamagedFramesAreRefusedWithTheirReason) {
       {"a text file", {'h', 'e', 'l', 'l', 'o'}, "not a replay file"},
       {"newer format", changed(8, kReplayFormatVersion + 1), "newer than this game reads"},
       {"format 0", changed(8, 0), "format version 0"},
+      {"format 1", changed(8, 1), "format version 1 is no longer read"},
       {"trailing byte", trailing, "goes on for 1 byte past"},
       {"body said too large", Frame(kReplayBodyMax + 1, Pack(body)), "more than the"},
       {"bomb said too large", Frame(kReplayBodyMax + 1, bombPacked), "more than the"},
