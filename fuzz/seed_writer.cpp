@@ -89,12 +89,11 @@ int main(int argc, char** argv) {
 
   Write("replay", "played.qbr", EncodeReplay(SampleReplay(200, 1)).Bytes);
   TReplay everyKind = SampleReplay(3, 2);
-  everyKind.Steps[0].Events = {KeyEvent(InputKind::KeyDown, 203), KeyEvent(InputKind::KeyUp, 203),
-                               KeyEvent(InputKind::KeyClick, 1), PointerMoveEvent(-7, 3)};
-  everyKind.Steps[2].Events = {ButtonEvent(InputKind::ButtonDown, 1),
-                               ButtonEvent(InputKind::ButtonUp, 3),
-                               ButtonEvent(InputKind::ButtonClick, 2)};
+  everyKind.Steps[0].Events = {KeyEvent(InputKind::KeyDown, 203), KeyEvent(InputKind::KeyClick, 1),
+                               PointerMoveEvent(-7, 3)};
+  everyKind.Steps[2].Events = {ButtonEvent(InputKind::ButtonClick, 2), ClockReadEvent(1, 4)};
   Write("replay", "every_kind.qbr", EncodeReplay(everyKind).Bytes);
   Write("replay", "every_kind.body", EncodeReplayBody(everyKind));
+  Write("rerun", "played.body", EncodeReplayBody(SampleReplay(200, 1)));
   return 0;
 }

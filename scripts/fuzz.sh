@@ -13,7 +13,7 @@ shift
 build=$root/build-fuzz
 
 all=(image_pack image dds wav x_model font levels level_source settings records boss_file
-  record_codec score_request replay)
+  record_codec score_request replay rerun)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 

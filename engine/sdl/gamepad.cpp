@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/gamepad_keys.h"
 #include "core/input_feed.h"
 #include "engine/engine.h"
 
@@ -21,17 +22,6 @@ constexpr int kScanDown = 208;
 // resting near the threshold does not flicker the key.
 constexpr Sint16 kStickLean = 16384;
 constexpr Sint16 kStickBack = 8192;
-
-struct GameKeys {
-  int left = kScanLeft;
-  int right = kScanRight;
-  int fire = 57;
-};
-
-GameKeys& BoundKeys() {
-  static GameKeys keys;
-  return keys;
-}
 
 }  // namespace
 
@@ -119,7 +109,7 @@ void Gamepads::Sync() {
   for (const auto& [id, pad] : pads_) {
     held |= pad.buttons | pad.stick;
   }
-  const GameKeys& keys = BoundKeys();
+  const GamepadKeys& keys = BoundGamepadKeys();
   const std::vector<int> gameKeys = {keys.left, keys.right, keys.fire};
   std::set<int> wanted;
   // A menu key goes with its control unless the game binds it to another of its keys.
@@ -176,7 +166,3 @@ Gamepads& TheGamepads() {
 }
 
 }  // namespace engine::sdl
-
-void iGamepadKeys(int32_t left, int32_t right, int32_t fire) {
-  engine::sdl::BoundKeys() = {left, right, fire};
-}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/game_recording.h"
 #include "app/program.h"
 #include "app/run_phase.h"
 #include "app/saved_files.h"
@@ -275,6 +276,7 @@ int RunProgram() {
   Program->WindowParams.WindowedSelector = WindowedSelectorFor(Rules->Settings.Windowed);
   Program->WindowParams.BossKey = Rules->Settings.BossKey;
   RunEngine(Program->WindowParams);
+  FinishGameRecording(false);
   SaveWindowSize();
   ShellExecuteA(nullptr, nullptr, "play.url", nullptr, nullptr, SW_HIDE);
   return 0;

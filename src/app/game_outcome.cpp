@@ -1,5 +1,6 @@
 #include "app/game_outcome.h"
 
+#include "app/game_recording.h"
 #include "app/program.h"
 #include "app/saved_files.h"
 #include "engine/engine.h"
@@ -30,6 +31,7 @@ void SendResultOn(int32_t score) {
 
 // The record form opens over the congratulation picture when the game was won.
 void TProgramGameEvents::GameDecided(int32_t score) {
+  FinishGameRecording(true);
   if (PlaceOfNewResult(score) == 0)
     Rules->CongratsSprite->Hide();
   SendResultOn(score);

@@ -10,13 +10,16 @@
 #include "menus/record_input_menu.h"
 #include "menus/records_menu.h"
 #include "online/conn_thread.h"
+#include "rerun/recording_input.h"
 #include "sprites/mesh_sprite.h"
 
 TProgram* Program = nullptr;
 
 TProgram::TProgram()
-    : Input(std::make_unique<TPlayerInput>()), Events(std::make_unique<TProgramGameEvents>()) {
-  Play.Input = Input.get();
+    : Input(std::make_unique<TPlayerInput>()),
+      Recorder(std::make_unique<TRecordingInput>(*Input)),
+      Events(std::make_unique<TProgramGameEvents>()) {
+  Play.Input = Recorder.get();
   Play.Events = Events.get();
 }
 

@@ -26,6 +26,7 @@ class TMainMenu;
 class TOptMenu;
 class TRecordInputMenu;
 class TRecordsMenu;
+class TRecordingInput;
 class TMeshSprite;
 
 struct TProgram {
@@ -59,8 +60,11 @@ struct TProgram {
   // The bot that plays, when the program was asked to play by itself; the run step steps it.
   std::unique_ptr<TAutoplayer> Autoplayer;
 
-  // The step clock: the counter reading of the previous step and seconds per counter tick.
+  // The step clock: the counter reading of the previous step, the last step's length in counter
+  // ticks, the counter's ticks per second and seconds per counter tick.
   int64_t PreviousCounter = 0;
+  int64_t StepTicks = 0;
+  uint64_t CounterRate = 1;
   long double SecondsPerTick = 0;
   // Brightness of the start-up light fade, 1..200 (1 = almost black; 200 = fade done).
   int32_t LightLevel = 0;
@@ -108,9 +112,11 @@ struct TProgram {
   // False until the first build of the start-up scene has finished.
   bool Initialised = false;
 
-  // The rules' share, and what they read from and tell the program.
+  // The rules' share, and what they read from and tell the program. The rules read the player's
+  // input through the recorder, which keeps what they were answered while a game is played.
   TRulesContext Play;
   std::unique_ptr<TRulesInput> Input;
+  std::unique_ptr<TRecordingInput> Recorder;
   std::unique_ptr<TGameEvents> Events;
 };
 

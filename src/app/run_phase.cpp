@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/autoplayer.h"
+#include "app/game_recording.h"
 #include "app/hud.h"
 #include "app/input_keys.h"
 #include "app/input_mouse.h"
@@ -14,16 +15,17 @@
 #include "engine/platform.h"
 #include "game/game.h"
 #include "game/music.h"
+#include "game/step_clock.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
 #include "menus/main_menu.h"
 #include "menus/opt_menu.h"
 #include "menus/record_input_menu.h"
 #include "menus/records_menu.h"
+#include "rerun/recording_input.h"
 
 namespace {
 
-constexpr long double kStepSeconds = 0.013L;
 constexpr long double kFadeFull = 20;
 constexpr long double kTwoPi = 2 * std::numbers::pi_v<long double>;
 constexpr uint32_t kCursorFrameMs = 50;
@@ -59,6 +61,8 @@ void EnterGameAfterFade() {
     Rules->Game->CreateResources();
   ClosePanelsBesideMenu();
   Program->MenuBackgroundOn = false;
+  // After the resources, whose making draws from the generator: the game starts from its seed.
+  StartGameRecording();
 }
 
 void RunMenuFade() {
@@ -117,8 +121,11 @@ void RunStep() {
     PrintDialogText();
   if (IsRecordEntryState(Program->AppState))
     Program->RecordInputMenu->Frame();
-  if (Program->AppState == StatePlaying)
+  if (Program->AppState == StatePlaying) {
+    Program->Recorder->BeginStep(Program->StepTicks);
     Rules->Game->Update();
+    Program->Recorder->EndStep();
+  }
   if (Program->AppState == StateStartGame) {
     Rules->Game->StartNextLevel();
     Program->AppState = StatePlaying;
@@ -138,12 +145,9 @@ void RunStep() {
 }  // namespace
 
 long double MeasureFrameFactor(int64_t counter) {
-  long double seconds =
-      static_cast<long double>(counter - Program->PreviousCounter) * Program->SecondsPerTick;
+  Program->StepTicks = counter - Program->PreviousCounter;
   Program->PreviousCounter = counter;
-  if (std::fabs(seconds) > 1 || std::fabs(seconds) < 0.000001L)
-    seconds = 0;
-  return seconds / kStepSeconds;
+  return FrameFactorOf(Program->StepTicks, Program->SecondsPerTick);
 }
 
 bool StepLightFade() {
@@ -184,9 +188,8 @@ MenuFadeResult StepMenuFade(long double frameFactor) {
 }
 
 std::string FormatLevelTime(long double timeLeft, int32_t& seconds) {
-  const auto whole = static_cast<int64_t>(std::trunc(std::fabs(timeLeft)));
-  const int64_t minutes = whole / 60;
-  seconds = static_cast<int32_t>(whole % 60);
+  const int64_t minutes = static_cast<int64_t>(std::trunc(std::fabs(timeLeft))) / 60;
+  seconds = ClockSeconds(timeLeft);
   std::string text = timeLeft < 0 ? "-" : "";
   if (minutes < 10)
     text += '0';

@@ -10,6 +10,7 @@
 #include "game/game.h"
 #include "game/music.h"
 #include "game/random.h"
+#include "game/step_clock.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
 #include "menus/main_menu.h"
@@ -27,7 +28,8 @@ void StartTimingBase() {
   iRenderingDisable();
   int64_t frequency = 1;
   QueryPerformanceFrequency(&frequency);
-  Program->SecondsPerTick = 1.0L / static_cast<long double>(frequency > 0 ? frequency : 1);
+  Program->CounterRate = frequency > 0 ? static_cast<uint64_t>(frequency) : 1;
+  Program->SecondsPerTick = SecondsPerTick(Program->CounterRate);
   QueryPerformanceCounter(&Program->PreviousCounter);
 }
 

@@ -100,6 +100,10 @@ class TGame {
   void ResetGame();
   // Frees every block, no shots left, music stopped.
   void ClearBlocks();
+  // A new game begins on the generator seeded with `seed`. What the pools would otherwise carry
+  // from one game into the next (the enemies' turns, the animations' clocks) starts afresh, so
+  // that a game depends on its seed and its input alone and its replay plays it again.
+  void BeginGame(uint32_t seed);
   // Builds the next level and puts the paddle and ball 1 in the serving position.
   void StartNextLevel();
   // Reads the level's moving blocks and grid and creates its blocks.

@@ -102,6 +102,33 @@ void TGame::BuildBlocks() {
   }
 }
 
+void TGame::BeginGame(uint32_t seed) {
+  RandSeed(seed);
+  for (auto& enemy : Enemies) {
+    enemy->Angle = 0;
+    enemy->Frame = 0;
+    enemy->Up = false;
+    enemy->FrameTime = 0;
+    enemy->Countdown = Random(150) + 50;
+  }
+  for (auto& bonus : Bonuses) {
+    bonus->Frame = 1;
+    bonus->FrameTime = 0;
+  }
+  for (auto& asteroid : Asteroids) {
+    asteroid->Frame = 1;
+    asteroid->FrameTick = 0;
+  }
+  TBita& paddle = *Paddle;
+  paddle.BumpTime = 0;
+  paddle.Firing = false;
+  paddle.FireTime = 0;
+  paddle.DeathTicks = 0;
+  paddle.GunSide = false;
+  paddle.MouseDir = TBita::kStill;
+  paddle.MoveDir = TBita::kStill;
+}
+
 void TGame::StartNextLevel() {
   for (auto& piece : Debris)
     piece.Active = false;

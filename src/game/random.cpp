@@ -3,10 +3,14 @@
 #include "engine/platform.h"
 #include "game/rules_context.h"
 
-void Randomize() {
+uint32_t NewSeed() {
   int64_t counter = 0;
   QueryPerformanceCounter(&counter);
-  RandSeed(static_cast<uint32_t>(counter ^ (counter >> 32)));
+  return static_cast<uint32_t>(counter ^ (counter >> 32));
+}
+
+void Randomize() {
+  RandSeed(NewSeed());
 }
 
 void RandSeed(uint32_t seed) {

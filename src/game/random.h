@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+// A seed taken from the clock.
+uint32_t NewSeed();
 // Seeds the generator from the clock.
 void Randomize();
 void RandSeed(uint32_t seed);

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/game_outcome.h"
+#include "app/game_recording.h"
 #include "app/input_keys.h"
 #include "app/program.h"
 #include "app/run_phase.h"
@@ -200,6 +201,7 @@ void TExitMenu::ResumeGame() {
 }
 
 void TExitMenu::EndGame() {
+  FinishGameRecording(false);
   Rules->Game->PauseSprite->Hide();
   Rules->GameOverSprite->Hide();
   Rules->CongratsSprite->Hide();

@@ -194,11 +194,18 @@ void TBubble::Place() const {
   SetMeshScreenPos(Glare->Mesh, ToScreenX(X), ToScreenY(Y));
 }
 
+const TBubble::TDirection& TBubble::Direction() {
+  if (direction_.Angle != Angle || std::signbit(direction_.Angle) != std::signbit(Angle))
+    direction_ = {Angle, std::sin(Angle), std::cos(Angle)};
+  return direction_;
+}
+
 bool TBubble::BounceOffBox(bool respond, const TNeighbours& neighbours, long double cx,
                            long double cy, long double w, long double h) {
   const long double r = Radius;
   const long double v = Speed * Rules->FrameFactor;
-  const CollisionBox probe = PointBox(X + std::sin(Angle) * v, Y + std::cos(Angle) * v);
+  const TDirection& heading = Direction();
+  const CollisionBox probe = PointBox(X + heading.Sin * v, Y + heading.Cos * v);
 
   const long double c = 1.41L * r;
   // Strips first, then corners; the first zone the probe touches decides. The top-left zone is
@@ -218,15 +225,15 @@ bool TBubble::BounceOffBox(bool respond, const TNeighbours& neighbours, long dou
     if (!BoxesOverlap(probe, zones[zone]))
       continue;
     if (respond) {
-      SparkX = X + std::sin(Angle) * (r + v);
-      SparkY = Y + std::cos(Angle) * (r + v);
+      SparkX = X + Direction().Sin * (r + v);
+      SparkY = Y + Direction().Cos * (r + v);
       SparkLife = kBounceSparkTime;
     }
     SpinStep = kSpinAfterBounce;
     if (respond) {
       Angle = Reflect(ZoneReflection(zone, neighbours, Angle), Angle);
-      X += std::sin(Angle) * v;
-      Y += std::cos(Angle) * v;
+      X += Direction().Sin * v;
+      Y += Direction().Cos * v;
       Place();
     }
     return true;
@@ -291,7 +298,7 @@ bool TBubble::Collide() {
   // A ball inside the ceiling (put there by the push below, or by the deflection of a flat
   // bounce) on its way down leaves through the ceiling's face: bounced back up by it, it would run
   // along inside the ceiling for ever, out of the paddle's reach.
-  const bool leavingCeiling = Y > 10 - Radius && std::cos(Angle) < 0;
+  const bool leavingCeiling = Y > 10 - Radius && Direction().Cos < 0;
   if (!leavingCeiling && BounceOffBox(true, {}, 0, kCeilingY, 16, kCeilingHalfHeight)) {
     PlaySound(kWallSound);
     if (Y > 11)
@@ -427,8 +434,8 @@ bool TBubble::BounceOffEnemiesAndBlocks() {
   }
 
   if (advance) {
-    X += std::sin(Angle) * Speed * Rules->FrameFactor;
-    Y += std::cos(Angle) * Speed * Rules->FrameFactor;
+    X += Direction().Sin * Speed * Rules->FrameFactor;
+    Y += Direction().Cos * Speed * Rules->FrameFactor;
     Place();
   }
   return true;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "sprites/mesh_sprite.h"
@@ -86,4 +87,15 @@ class TBubble {
   // After a hit on the paddle: the sticky catch or the steered bounce.
   bool LeavePaddle();
   bool BounceOffEnemiesAndBlocks();
+
+  // The sine and cosine of Angle, kept with the angle they were taken of: a step tests the ball
+  // against every block, and the long double functions cost more than the tests themselves while
+  // the angle changes only at a bounce.
+  struct TDirection {
+    long double Angle = std::numeric_limits<long double>::quiet_NaN();
+    long double Sin = 0;
+    long double Cos = 0;
+  };
+  const TDirection& Direction();
+  TDirection direction_;
 };

@@ -15,8 +15,12 @@ TInputEvent ButtonEvent(InputKind kind, uint8_t button) {
   return {.Kind = kind, .Code = button};
 }
 
-TInputEvent PointerMoveEvent(int32_t dx, int32_t dy) {
-  return {.Kind = InputKind::PointerMove, .Dx = dx, .Dy = dy};
+TInputEvent PointerMoveEvent(int32_t offset, int32_t reading) {
+  return {.Kind = InputKind::PointerMove, .Dx = offset, .Dy = reading};
+}
+
+TInputEvent ClockReadEvent(int32_t difference, int32_t reading) {
+  return {.Kind = InputKind::ClockRead, .Dx = difference, .Dy = reading};
 }
 
 namespace {
@@ -25,24 +29,28 @@ constexpr uint8_t kButtonFirst = 1;
 constexpr uint8_t kButtonLast = 3;
 
 bool IsKey(InputKind kind) {
-  return kind == InputKind::KeyDown || kind == InputKind::KeyUp || kind == InputKind::KeyClick;
+  return kind == InputKind::KeyDown || kind == InputKind::KeyClick;
 }
 
 bool IsButton(InputKind kind) {
-  return kind == InputKind::ButtonDown || kind == InputKind::ButtonUp ||
-         kind == InputKind::ButtonClick;
+  return kind == InputKind::ButtonClick;
+}
+
+// Events that carry two numbers and no code.
+bool IsReading(InputKind kind) {
+  return kind == InputKind::PointerMove || kind == InputKind::ClockRead;
 }
 
 std::string EventProblem(const TInputEvent& event) {
   if (IsKey(event.Kind) || IsButton(event.Kind)) {
     if (event.Dx != 0 || event.Dy != 0)
-      return "a key or button event carries a pointer movement";
+      return "a key or button event carries a reading";
     if (IsButton(event.Kind) && (event.Code < kButtonFirst || event.Code > kButtonLast))
       return "mouse button " + std::to_string(event.Code) + " is not one of 1..3";
     return {};
   }
-  if (event.Kind == InputKind::PointerMove)
-    return event.Code == 0 ? std::string() : "a pointer movement carries a code";
+  if (IsReading(event.Kind))
+    return event.Code == 0 ? std::string() : "a pointer or clock reading carries a code";
   return "input kind " + std::to_string(static_cast<unsigned>(event.Kind)) + " is unknown";
 }
 
@@ -267,15 +275,15 @@ std::vector<uint8_t> EncodeReplayBody(const TReplay& replay) {
       out.Byte(static_cast<uint8_t>(event.Kind));
   for (const TReplayStep& step : replay.Steps)
     for (const TInputEvent& event : step.Events)
-      if (event.Kind != InputKind::PointerMove)
+      if (!IsReading(event.Kind))
         out.Byte(event.Code);
   for (const TReplayStep& step : replay.Steps)
     for (const TInputEvent& event : step.Events)
-      if (event.Kind == InputKind::PointerMove)
+      if (IsReading(event.Kind))
         out.Signed(event.Dx);
   for (const TReplayStep& step : replay.Steps)
     for (const TInputEvent& event : step.Events)
-      if (event.Kind == InputKind::PointerMove)
+      if (IsReading(event.Kind))
         out.Signed(event.Dy);
   return out.Take();
 }
@@ -352,7 +360,7 @@ TReplayRead DecodeReplayBody(std::span<const uint8_t> body) {
     for (TInputEvent& event : stepEvents) {
       const uint8_t kind = in.Byte("the events' kinds");
       event.Kind = static_cast<InputKind>(kind);
-      if (!IsKey(event.Kind) && !IsButton(event.Kind) && event.Kind != InputKind::PointerMove) {
+      if (!IsKey(event.Kind) && !IsButton(event.Kind) && !IsReading(event.Kind)) {
         in.Fail("input kind " + std::to_string(kind) + " is unknown");
         break;
       }
@@ -362,7 +370,7 @@ TReplayRead DecodeReplayBody(std::span<const uint8_t> body) {
     return {std::nullopt, in.Error()};
   for (TReplayStep& step : replay.Steps) {
     for (TInputEvent& event : step.Events) {
-      if (event.Kind == InputKind::PointerMove)
+      if (IsReading(event.Kind))
         continue;
       event.Code = in.Byte("the events' codes");
       if (in.Failed())
@@ -373,12 +381,12 @@ TReplayRead DecodeReplayBody(std::span<const uint8_t> body) {
   }
   for (TReplayStep& step : replay.Steps)
     for (TInputEvent& event : step.Events)
-      if (event.Kind == InputKind::PointerMove)
-        event.Dx = in.I32("a pointer movement");
+      if (IsReading(event.Kind))
+        event.Dx = in.I32("a reading");
   for (TReplayStep& step : replay.Steps)
     for (TInputEvent& event : step.Events)
-      if (event.Kind == InputKind::PointerMove)
-        event.Dy = in.I32("a pointer movement");
+      if (IsReading(event.Kind))
+        event.Dy = in.I32("a reading");
   if (in.Failed())
     return {std::nullopt, in.Error()};
   if (in.Left() != 0)

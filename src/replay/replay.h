@@ -13,23 +13,25 @@
 
 #include "replay/rules_version.h"
 
-// What the rules read of the keyboard and the mouse. A gamepad reaches the rules only as the
-// keys it presses, so it is recorded as those keys. The numbers are stored in files: a kind may
-// be added with a new number, never renumbered or reused.
+// What the rules were answered when they asked about the keyboard, the mouse and the clock in
+// a step; an answer not recorded is "no" (not down, not clicked, the pointer at the centre, the
+// step's clock). A gamepad reaches the rules only as the keys it presses, so it is recorded as
+// those keys. The numbers are stored in files: a kind may be added with a new number, never
+// renumbered or reused (2, 5 and 6 were key and button movements, read by format 1 only).
 enum class InputKind : uint8_t {
-  KeyDown = 1,  // Code: a scan code 0..255
-  KeyUp = 2,
-  KeyClick = 3,
-  PointerMove = 4,  // Dx, Dy: the pointer's movement
-  ButtonDown = 5,   // Code: a mouse button 1..3 (left, middle, right)
-  ButtonUp = 6,
-  ButtonClick = 7,
+  KeyDown = 1,      // Code: a scan code 0..255 the rules found held throughout the step
+  KeyClick = 3,     // Code: one press of the scan code the rules were told of
+  PointerMove = 4,  // Dx: the pointer's offset from the centre in 1/1024 units; Dy: which of the
+                    // step's pointer readings (from 0) it answers
+  ButtonClick = 7,  // Code: a mouse button 1..3 (left, middle, right) clicked in the step
+  ClockRead = 8,    // Dx: a clock reading's difference from the step's clock; Dy: which of the
+                    // step's clock readings (from 0) it answers
 };
 
 struct TInputEvent {
   InputKind Kind = InputKind::KeyDown;
-  uint8_t Code = 0;  // 0 for a pointer movement
-  int32_t Dx = 0;    // 0 unless a pointer movement
+  uint8_t Code = 0;  // 0 for a pointer or clock reading
+  int32_t Dx = 0;    // 0 unless a pointer or clock reading
   int32_t Dy = 0;
 
   bool operator==(const TInputEvent&) const = default;
@@ -37,13 +39,14 @@ struct TInputEvent {
 
 TInputEvent KeyEvent(InputKind kind, uint8_t scanCode);
 TInputEvent ButtonEvent(InputKind kind, uint8_t button);
-TInputEvent PointerMoveEvent(int32_t dx, int32_t dy);
+TInputEvent PointerMoveEvent(int32_t offset, int32_t reading);
+TInputEvent ClockReadEvent(int32_t difference, int32_t reading);
 
 // One run step.
 struct TReplayStep {
   uint64_t Ticks = 0;  // the step's measured time in counter ticks (see TReplay::CounterRate)
   uint32_t Clock = 0;  // the millisecond clock as the rules read it in this step
-  std::vector<TInputEvent> Events;  // in the order the rules read them
+  std::vector<TInputEvent> Events;  // in the order the rules were answered
 
   bool operator==(const TReplayStep&) const = default;
 };
@@ -72,7 +75,7 @@ struct TReplay {
 };
 
 // What a replay file may hold. A reader allocates nothing beyond these, whatever a file claims.
-inline constexpr uint16_t kReplayFormatVersion = 1;
+inline constexpr uint16_t kReplayFormatVersion = 2;
 inline constexpr size_t kReplayBuildMax = 64;
 inline constexpr size_t kReplaySettingsMax = 4096;
 // About 19 hours at 60 steps a second, or 8 hours at 144.

@@ -16,7 +16,7 @@
 //   counts   every step's number of events
 //   kinds    every event's kind, one byte each
 //   codes    every key and button event's scan code or button, one byte each
-//   moves    every pointer movement's dx, then every one's dy
+//   readings every pointer and clock reading's dx, then every one's dy
 // Numbers are LEB128 varints; changes and signed values are zigzag-coded, and a change is taken
 // from the step before (the first step's ticks from 0, its clock from the start clock).
 #pragma once

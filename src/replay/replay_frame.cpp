@@ -109,6 +109,9 @@ std::string ReplayFrameProblem(std::span<const uint8_t> file) {
   if (version > kReplayFormatVersion)
     return "the replay's format version " + std::to_string(version) +
            " is newer than this game reads (" + std::to_string(kReplayFormatVersion) + ")";
+  // Format 1 held key and button movements, which no longer say what the rules were answered.
+  if (version < kReplayFormatVersion)
+    return "the replay's format version " + std::to_string(version) + " is no longer read";
   const size_t bodySize = GetU32(file, kBodySizeAt);
   if (bodySize > kReplayBodyMax)
     return "the body is said to unpack to " + Bytes(bodySize) + ", more than the " +

@@ -26,10 +26,11 @@ TReplay EveryEventKind() {
   TReplay replay = Minimal();
   replay.CounterRate = 1'000'000'000;
   replay.Steps = {
-      {16'666'667, 17, {KeyEvent(InputKind::KeyDown, 0), KeyEvent(InputKind::KeyUp, 255)}},
+      {16'666'667, 17, {KeyEvent(InputKind::KeyDown, 0), KeyEvent(InputKind::KeyDown, 255)}},
       {16'666'000, 33, {KeyEvent(InputKind::KeyClick, 57), PointerMoveEvent(-3, 4)}},
-      {0, 33, {ButtonEvent(InputKind::ButtonDown, 1), ButtonEvent(InputKind::ButtonUp, 2)}},
+      {0, 33, {ButtonEvent(InputKind::ButtonClick, 1), ButtonEvent(InputKind::ButtonClick, 2)}},
       {17'000'000, 50, {ButtonEvent(InputKind::ButtonClick, 3), PointerMoveEvent(0, 0)}},
+      {16'000'000, 51, {ClockReadEvent(1, 0), ClockReadEvent(-2, 7)}},
       {16'000'000, 66, {}},
   };
   return replay;
@@ -109,8 +110,11 @@ TEST(ReplayFile, ReplaysAFileCannotHoldAreNotWritten) {
       {"button 4", with([](TReplay& r) { r.Steps[2].Events[1].Code = 4; })},
       {"key that moves", with([](TReplay& r) { r.Steps[0].Events[0].Dx = 1; })},
       {"move with a code", with([](TReplay& r) { r.Steps[1].Events[1].Code = 2; })},
+      {"clock reading with a code", with([](TReplay& r) { r.Steps[4].Events[0].Code = 1; })},
       {"unknown kind",
-       with([](TReplay& r) { r.Steps[0].Events[0].Kind = static_cast<InputKind>(8); })},
+       with([](TReplay& r) { r.Steps[0].Events[0].Kind = static_cast<InputKind>(9); })},
+      {"retired kind",
+       with([](TReplay& r) { r.Steps[0].Events[0].Kind = static_cast<InputKind>(2); })},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,10 +215,12 @@ TEST(ReplayFile, HostileBodiesAreRefusedWithTheirReason) {
        "room for"},
       {"unknown kind", Body::Header(1).Varint(0).Varint(1).Byte(0).Byte(0).bytes,
        "input kind 0 is unknown"},
-      {"button 4", Body::Header(1).Varint(0).Varint(1).Byte(5).Byte(4).bytes, "mouse button 4"},
+      {"button 4", Body::Header(1).Varint(0).Varint(1).Byte(7).Byte(4).bytes, "mouse button 4"},
+      {"retired kind", Body::Header(1).Varint(0).Varint(1).Byte(5).Byte(1).bytes,
+       "input kind 5 is unknown"},
       {"movement out of range",
        Body::Header(1).Varint(0).Varint(1).Byte(4).Varint(uint64_t{1} << 32).Varint(0).bytes,
-       "a pointer movement is out of range"},
+       "a reading is out of range"},
       {"a byte too many", Body::Header(0).Byte(0).bytes, "goes on for 1 byte past the last event"},
       {"cut inside the clocks", Body::Header(3).Varint(0).Varint(0).Fill(0x80, 4).bytes,
        "the body ends inside a step's clock"},
@@ -255,6 +261,7 @@ TEST(ReplayFile, DamagedFramesAreRefusedWithTheirReason) {
       {"a text file", {'h', 'e', 'l', 'l', 'o'}, "not a replay file"},
       {"newer format", changed(8, kReplayFormatVersion + 1), "newer than this game reads"},
       {"format 0", changed(8, 0), "format version 0"},
+      {"format 1", changed(8, 1), "format version 1 is no longer read"},
       {"trailing byte", trailing, "goes on for 1 byte past"},
       {"body said too large", Frame(kReplayBodyMax + 1, Pack(body)), "more than the"},
       {"bomb said too large", Frame(kReplayBodyMax + 1, bombPacked), "more than the"},

@@ -1,6 +1,7 @@
 // A game as a player plays it, for the tests, the benchmark and the fuzzer's seeds: 60 steps a
 // second with the spread of step times a display's vertical sync gives (and a missed frame now and
-// then), the pointer moving in most steps, a click or a key now and then.
+// then), the pointer off the centre in most steps, a key held now and then, a click or a press
+// now and then, and a clock that moves on within a step now and then.
 #pragma once
 
 #include <algorithm>
@@ -18,7 +19,6 @@ inline TReplay SampleReplay(size_t steps, uint32_t seed, double jitterMicrosecon
   std::mt19937 random(seed);
   std::normal_distribution<double> jitter(0, jitterMicroseconds * 1000);
   std::normal_distribution<double> sideways(0, 6);
-  std::normal_distribution<double> upDown(0, 2);
   std::uniform_real_distribution<double> chance(0, 1);
 
   TReplay replay;
@@ -31,31 +31,23 @@ inline TReplay SampleReplay(size_t steps, uint32_t seed, double jitterMicrosecon
   replay.Steps.resize(steps);
 
   uint64_t elapsed = 0;
-  int buttonHeld = 0;
-  int keyHeld = 0;
   for (TReplayStep& step : replay.Steps) {
     const double frames = chance(random) < 0.002 ? 2 : 1;
     step.Ticks = static_cast<uint64_t>(
         std::max(1e6, std::round(frames * kFrameNanoseconds + jitter(random))));
     elapsed += step.Ticks;
     step.Clock = replay.StartClock + static_cast<uint32_t>(elapsed / 1'000'000);
+    if (chance(random) < 0.05)
+      step.Events.push_back(ClockReadEvent(1, 2));
     if (chance(random) < 0.85)
-      step.Events.push_back(PointerMoveEvent(static_cast<int32_t>(std::lround(sideways(random))),
-                                             static_cast<int32_t>(std::lround(upDown(random)))));
-    if (buttonHeld > 0 && --buttonHeld == 0) {
-      step.Events.push_back(ButtonEvent(InputKind::ButtonUp, 1));
+      step.Events.push_back(
+          PointerMoveEvent(static_cast<int32_t>(std::lround(sideways(random) * 1024)), 0));
+    if (chance(random) < 1.0 / 120)
       step.Events.push_back(ButtonEvent(InputKind::ButtonClick, 1));
-    } else if (buttonHeld == 0 && chance(random) < 1.0 / 120) {
-      step.Events.push_back(ButtonEvent(InputKind::ButtonDown, 1));
-      buttonHeld = 4;
-    }
-    if (keyHeld > 0 && --keyHeld == 0) {
-      step.Events.push_back(KeyEvent(InputKind::KeyUp, kSpace));
+    if (chance(random) < 0.3)
+      step.Events.push_back(KeyEvent(InputKind::KeyDown, 203));
+    if (chance(random) < 1.0 / 600)
       step.Events.push_back(KeyEvent(InputKind::KeyClick, kSpace));
-    } else if (keyHeld == 0 && chance(random) < 1.0 / 600) {
-      step.Events.push_back(KeyEvent(InputKind::KeyDown, kSpace));
-      keyHeld = 6;
-    }
   }
   return replay;
 }

@@ -1,0 +1,20 @@
+// A replay re-run by the rules alone: a fresh rules context, the recorded seed, settings, step
+// times and answers, the levels started as the program starts them, as fast as the machine goes.
+// No window, no menus, no sound: the engine may stay closed, its calls then doing nothing.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "replay/replay.h"
+
+struct TRerun {
+  std::optional<TReplayResult> Reached;  // nothing when the replay was refused
+  std::string Refusal;                   // one line: why
+  size_t Steps = 0;                      // the steps played
+};
+
+// Plays `replay` to its end in a context of its own; the rules' context in use before is in use
+// again afterwards. Data files are read from the program's folder.
+TRerun RerunReplay(const TReplay& replay);
