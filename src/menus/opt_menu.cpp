@@ -433,7 +433,7 @@ void TOptMenu::HandleKeys() {
         ToggleWindowed();
     } else if (Row >= 1 && Row <= 4) {
       constexpr AppStateValue kBindStates[] = {StateBindLeft, StateBindRight, StateBindFire,
-                                         StateBindBossKey};
+                                               StateBindBossKey};
       Program->AppState = kBindStates[Row - 1];
     } else if (Row == 5) {
       ResetKeys();
