@@ -13,6 +13,7 @@
 #include "game/random.h"
 #include "game/rules_context.h"
 #include "game/rules_io.h"
+#include "game/step_clock.h"
 #include "objects/ball.h"
 #include "objects/block.h"
 #include "objects/bonus.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr long double kStepSeconds = 0.013L;
 // The level clock and the moving blocks run on a slightly faster scale than other timers.
 constexpr long double kClockScale = 0.01333L;
 

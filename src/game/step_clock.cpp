@@ -2,12 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-constexpr long double kStepSeconds = 0.013L;
-
-}  // namespace
-
 long double SecondsPerTick(uint64_t counterRate) {
   return 1.0L / static_cast<long double>(counterRate > 0 ? counterRate : 1);
 }

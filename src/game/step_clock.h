@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// The run step the rules are written for: a step factor of 1 is this many seconds.
+constexpr long double kStepSeconds = 0.013L;
+
 // Seconds per tick of a counter that ticks `counterRate` times a second (a rate of 0 counts as 1).
 long double SecondsPerTick(uint64_t counterRate);
 // The step factor of a step `ticks` long: its length in units of 13 ms, or 0 when the step was
