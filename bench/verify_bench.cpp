@@ -1,10 +1,18 @@
-// What verifying a game costs: the bot plays a game in the whole program over the headless engine,
-// recording it; then its replay is re-run by the rules alone, as quasarball-verify re-runs it.
-// The counters give the replay's size and the re-run's time scaled to an hour of play
-// ("file_bytes_per_hour", "cpu_seconds_per_hour"; targets: under 1 MiB and under 1 s).
+// What verifying and keeping a game cost: the bot plays a game in the whole program over the
+// headless engine, recording it; then
+//  - RerunBotGame: its replay is re-run by the rules alone, as quasarball-verify re-runs it; the
+//    replay's size and the re-run's time scaled to an hour of play ("file_bytes_per_hour",
+//    "cpu_seconds_per_hour"; targets: under 1 MiB and under 1 s);
+//  - BringBackBotGame: the game is kept as if the window had closed, and the program started again
+//    plays it on: the engine pass that re-runs it to where it was left, scaled to a game of 20
+//    minutes ("cpu_seconds_per_20_minutes"; target: under 0.2 s);
+//  - KeepBotGame: what keeping the game in progress costs: the run step's share (handing over the
+//    last five seconds) and the keeper thread's (packing and writing the whole game so far).
 // QB_BENCH_GAME_MINUTES sets how long the bot plays (default 10).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -13,11 +21,14 @@
 #include "app/app_state.h"
 #include "app/autoplayer.h"
 #include "app/engine_loop.h"
+#include "app/game_keeper.h"
 #include "app/program.h"
+#include "game/game.h"
 #include "headless/headless.h"
 #include "program_reset.h"
 #include "replay/replay.h"
 #include "replay/replay_shelf.h"
+#include "replay/unfinished_game.h"
 #include "rerun/rerun.h"
 #include "temp_program_folder.h"
 
@@ -108,6 +119,89 @@ void RerunBotGame(benchmark::State& state) {
   state.counters["cpu_seconds_per_hour"] = cpu / static_cast<double>(state.iterations()) / hours;
 }
 BENCHMARK(RerunBotGame)->Unit(benchmark::kMillisecond);
+
+void BringBackBotGame(benchmark::State& state) {
+  const TRecorded& game = BotGame();
+  if (game.Replay.Steps.empty()) {
+    state.SkipWithError("the bot's game was not recorded");
+    return;
+  }
+  TReplay kept = game.Replay;
+  kept.Result.Ended = false;
+  const TReplayWrite file = EncodeReplay(kept);
+  double cpu = 0;
+  bool reached = true;
+  for (auto _ : state) {
+    TempProgramFolder folder(TempProgramFolder::Contents::GameData);
+    ResetProgram();
+    folder.Activate();
+    KeepUnfinishedGame(folder.Path() / "data", file.Bytes);
+    double passStart = 0;
+    double bringBack = -1;
+    int stage = 0;
+    headless::SetPassHook([&](uint64_t) {
+      const double now = CpuSeconds();
+      if (stage == 0 && Program->AppState == StateMainMenu && Program->LightLevel >= 200) {
+        headless::TapKey(28);
+        stage = 1;
+      } else if (stage == 1 && Program->AppState == StateConfirmKeptGame) {
+        headless::TapKey(28);
+        stage = 2;
+      } else if (stage == 2 && Program->AppState == StatePlaying) {
+        bringBack = now - passStart;
+        const TGame& g = *Rules->Game;
+        reached = reached &&
+                  TReplayResult{g.GetScore(), g.GetLevel(), g.GetLives(), false} == kept.Result;
+        stage = 3;
+        headless::PostMessage(FindWindowA("Game", nullptr), WM_CLOSE, 0, 0);
+      }
+      passStart = now;
+    });
+    RunProgram();
+    headless::SetPassHook({});
+    // The pass that brought the game back, less an ordinary pass.
+    cpu += bringBack;
+    reached = reached && bringBack >= 0;
+    ResetProgram();
+  }
+  if (!reached)
+    state.SkipWithError("the game was not brought back to where it was left");
+  state.counters["game_seconds"] = game.GameSeconds;
+  state.counters["cpu_seconds_per_20_minutes"] =
+      cpu / static_cast<double>(state.iterations()) / (game.GameSeconds / 1200);
+}
+BENCHMARK(BringBackBotGame)->Unit(benchmark::kMillisecond);
+
+void KeepBotGame(benchmark::State& state) {
+  const TRecorded& game = BotGame();
+  if (game.Replay.Steps.size() < 600) {
+    state.SkipWithError("the bot's game was not recorded");
+    return;
+  }
+  TempProgramFolder folder(TempProgramFolder::Contents::GameData);
+  TReplay sofar = game.Replay;
+  const auto lastFiveSeconds = static_cast<ptrdiff_t>(game.Replay.Steps.size()) - 300;
+  sofar.Steps.resize(static_cast<size_t>(lastFiveSeconds));
+  double handOver = 0;
+  double write = 0;
+  for (auto _ : state) {
+    TGameKeeper keeper(folder.Path() / "data");
+    keeper.Keep(sofar, game.Replay.Result);
+    keeper.Flush();
+    const auto before = std::chrono::steady_clock::now();
+    keeper.Keep(game.Replay, game.Replay.Result);
+    const auto handed = std::chrono::steady_clock::now();
+    keeper.Flush();
+    const auto written = std::chrono::steady_clock::now();
+    handOver += std::chrono::duration<double>(handed - before).count();
+    write += std::chrono::duration<double>(written - handed).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["game_seconds"] = game.GameSeconds;
+  state.counters["hand_over_ms"] = handOver / n * 1000;
+  state.counters["write_ms"] = write / n * 1000;
+}
+BENCHMARK(KeepBotGame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -266,3 +266,7 @@ void iExit() {
 
 // Pictures are drawn at about their own size, so there are no mip maps to choose.
 void iTextureMipLevelsSet(int32_t) {}
+
+void iEffectsHold(int32_t hold) {
+  Engine().effectsHeld = hold != 0;
+}

@@ -119,7 +119,7 @@ void iParticleEmitterScaleSet(int32_t emitter, const Vec2f& from, const Vec2f& t
 
 void iParticleEmitterEmit(int32_t emitter, float amount, float intensity) {
   const ParticleEmitter* e = FindEmitter(emitter);
-  if (!e) {
+  if (!e || Engine().effectsHeld) {
     return;
   }
   if (ParticleObject* p = Find(e->system)) {

@@ -60,13 +60,13 @@ int32_t iSoundCreate(const char* path, int32_t) {
 
 void iSoundPlay(int32_t sound, int32_t loop) {
   SoundObject* s = Find(sound);
-  if (s && !s->PlayingAt(engine::ClockSeconds())) {
+  if (s && !Engine().effectsHeld && !s->PlayingAt(engine::ClockSeconds())) {
     Start(*s, loop);
   }
 }
 
 void iSoundPlayNow(int32_t sound, int32_t loop) {
-  if (SoundObject* s = Find(sound)) {
+  if (SoundObject* s = Find(sound); s && !Engine().effectsHeld) {
     Start(*s, loop);
   }
 }

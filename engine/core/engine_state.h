@@ -164,6 +164,8 @@ struct EngineState {
   Vec4f lightColour{1, 1, 1, 1};
   InputState input;
   std::mt19937 random;
+  // Sounds and particle bursts are held back (iEffectsHold).
+  bool effectsHeld = false;
 
   Frame frame;  // reused from frame to frame
 };

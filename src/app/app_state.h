@@ -29,6 +29,8 @@ enum class AppStateValue : uint8_t {
   StateMenuFade = 30,
   // The desktop could not open a web link; the dialog shows its address.
   StateLinkFailed = 31,
+  // START GAME found an unfinished game kept: play it on, or end it and start a new one?
+  StateConfirmKeptGame = 32,
 };
 // The states are known by their own names throughout the program.
 using enum AppStateValue;

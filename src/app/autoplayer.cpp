@@ -275,6 +275,10 @@ void TAutoplayer::Step() {
       // The bot's results are not the player's: no record, no upload.
       Tap(kScanEscape);
       break;
+    case StateConfirmKeptGame:
+      // A game the bot left (killed by a soak test) is played on.
+      Tap(kScanEnter);
+      break;
     default:
       return;
   }

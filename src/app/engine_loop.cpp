@@ -276,7 +276,7 @@ int RunProgram() {
   Program->WindowParams.WindowedSelector = WindowedSelectorFor(Rules->Settings.Windowed);
   Program->WindowParams.BossKey = Rules->Settings.BossKey;
   RunEngine(Program->WindowParams);
-  FinishGameRecording(false);
+  FinishGameRecording(GameEnd::ProgramClosed);
   SaveWindowSize();
   ShellExecuteA(nullptr, nullptr, "play.url", nullptr, nullptr, SW_HIDE);
   return 0;

@@ -19,6 +19,10 @@ void SendResultOn(int32_t score) {
     OpenRecordEntry(place);
     return;
   }
+  BackToMenuAfterGame();
+}
+
+void BackToMenuAfterGame() {
   HideGameScene();
   for (auto& picture : Program->MenuPictures)
     picture->Show();
@@ -29,9 +33,17 @@ void SendResultOn(int32_t score) {
   PlayMusic("1");
 }
 
+void EndGameAsLeft() {
+  FinishGameRecording(GameEnd::LeftByPlayer);
+  Rules->Game->PauseSprite->Hide();
+  Rules->GameOverSprite->Hide();
+  Rules->CongratsSprite->Hide();
+  SendResultOn(Rules->Game->GetScore());
+}
+
 // The record form opens over the congratulation picture when the game was won.
 void TProgramGameEvents::GameDecided(int32_t score) {
-  FinishGameRecording(true);
+  FinishGameRecording(GameEnd::Decided);
   if (PlaceOfNewResult(score) == 0)
     Rules->CongratsSprite->Hide();
   SendResultOn(score);

@@ -7,6 +7,10 @@
 // The end of a game: a score that enters the table opens the record-entry form, any other goes
 // back to the main menu with its music.
 void SendResultOn(int32_t score);
+// The game's scene goes and the main menu comes back with its music.
+void BackToMenuAfterGame();
+// The player left the game: it ends the way "Exit To Menu?" Yes ends one.
+void EndGameAsLeft();
 
 class TProgramGameEvents : public TGameEvents {
  public:

@@ -1,15 +1,48 @@
 #include "app/game_recording.h"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <utility>
 #include <vector>
 
+#include "app/game_keeper.h"
 #include "app/program.h"
 #include "engine/paths.h"
 #include "game/game.h"
 #include "game/random.h"
 #include "replay/replay_shelf.h"
 #include "rerun/recording_input.h"
+#include "rerun/rerun.h"
+
+namespace {
+
+// A few kilobytes written this often cost nothing, and a power cut loses at most this much play.
+constexpr auto kKeepEvery = std::chrono::seconds(5);
+
+TReplayResult Standing(bool ended) {
+  const TGame& game = *Rules->Game;
+  return {game.GetScore(), game.GetLevel(), game.GetLives(), ended};
+}
+
+TGameKeeper& Keeper() {
+  if (!Program->Keeper)
+    Program->Keeper = std::make_unique<TGameKeeper>(PlayerDataFolder());
+  return *Program->Keeper;
+}
+
+void KeepNow() {
+  if (const TReplay* sofar = Program->Recorder->Recorded()) {
+    Keeper().Keep(*sofar, Standing(false));
+    Program->LastKept = std::chrono::steady_clock::now();
+  }
+}
+
+}  // namespace
+
+std::filesystem::path PlayerDataFolder() {
+  return SavedFilePath("data\\settings.dat").parent_path();
+}
 
 void StartGameRecording() {
   const uint32_t seed = NewSeed();
@@ -17,14 +50,29 @@ void StartGameRecording() {
   const auto settings = Rules->Settings.Serialize();
   Program->Recorder->Start(seed, Program->CounterRate,
                            std::vector<uint8_t>(settings.begin(), settings.end()));
+  Keeper().Begin();
 }
 
-void FinishGameRecording(bool ended) {
+void KeepGameInProgress(bool levelStarted) {
   if (!Program->Recorder->Recording())
     return;
-  const TGame& game = *Rules->Game;
-  const int32_t score = game.GetScore();
-  const auto replay = Program->Recorder->Finish({score, game.GetLevel(), game.GetLives(), ended});
+  if (levelStarted || std::chrono::steady_clock::now() - Program->LastKept >= kKeepEvery)
+    KeepNow();
+}
+
+void FinishGameRecording(GameEnd end) {
+  if (!Program->Recorder->Recording())
+    return;
+  if (end == GameEnd::ProgramClosed) {
+    KeepNow();
+    Keeper().Flush();
+  } else {
+    Keeper().Drop();
+  }
+  const bool ended = end == GameEnd::Decided;
+  const int32_t score = Rules->Game->GetScore();
+  const auto replay = Program->Recorder->Finish(Standing(ended));
+  RestorePlayerSettings();
   if (!replay) {
     std::fputs("The game's replay is not kept: it held input a replay cannot.\n", stderr);
     return;
@@ -36,10 +84,23 @@ void FinishGameRecording(bool ended) {
       std::fprintf(stderr, "The game's replay is not kept: %s.\n", file.Error.c_str());
       return;
     }
-    const auto folder = SavedFilePath("data\\settings.dat").parent_path();
+    const auto folder = PlayerDataFolder();
     SaveLastReplay(folder, file.Bytes);
-    OfferBestReplay(folder, score, file.Bytes);
+    // A game the program closed on is played on later, and offered among the best at its end.
+    if (end != GameEnd::ProgramClosed)
+      OfferBestReplay(folder, score, file.Bytes);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "The game's replay is not kept: %s\n", error.what());
   }
+}
+
+void PlayWithSettingsOf(const TReplay& replay) {
+  if (!Program->PlayerSettings)
+    Program->PlayerSettings = Rules->Settings;
+  Rules->Settings = ReplaySettings(replay);
+}
+
+void RestorePlayerSettings() {
+  if (Program->PlayerSettings)
+    Rules->Settings = *std::exchange(Program->PlayerSettings, std::nullopt);
 }

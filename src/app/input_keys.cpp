@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/engine_loop.h"
 #include "app/program.h"
+#include "app/replay_watch.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
@@ -87,6 +88,10 @@ int32_t PressedKey() {
 }
 
 void HandleKeys() {
+  if (Program->Watch && Program->AppState == StatePlaying) {
+    Program->Watch->HandleKeys();
+    return;
+  }
   if (HandleBossKey())
     return;
 
@@ -134,6 +139,7 @@ void HandleKeys() {
     case StateAskUpload:
     case StateUploadFailed:
     case StateLinkFailed:
+    case StateConfirmKeptGame:
       Program->ExitMenu->HandleKeys();
       break;
     case StateRecordEntry:

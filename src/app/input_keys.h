@@ -5,6 +5,9 @@
 
 // Scan codes the game names.
 constexpr int32_t kScanEscape = 1;
+constexpr int32_t kScan1 = 2;  // the digits of the main row
+constexpr int32_t kScan2 = 3;
+constexpr int32_t kScan4 = 5;
 constexpr int32_t kScanBackspace = 14;
 constexpr int32_t kScanP = 25;
 constexpr int32_t kScanEnter = 28;

@@ -27,7 +27,8 @@ void SetSystemCursor(bool shown) {
 
 bool MenuTakesPointer() {
   return Program->MenuBackgroundOn && Program->AppState != StateConfirmExit &&
-         Program->AppState != StateConfirmClearRecords && Program->AppState != StateLinkFailed;
+         Program->AppState != StateConfirmClearRecords && Program->AppState != StateLinkFailed &&
+         Program->AppState != StateConfirmKeptGame;
 }
 
 }  // namespace
@@ -121,6 +122,7 @@ void HandleMouseClick() {
     case StateAskUpload:
     case StateUploadFailed:
     case StateLinkFailed:
+    case StateConfirmKeptGame:
       Program->ExitMenu->Click(p.Px, p.Py);
       break;
     case StateRecordEntry:

@@ -1,8 +1,10 @@
 #include "app/program.h"
 
 #include "app/autoplayer.h"
+#include "app/game_keeper.h"
 #include "app/game_outcome.h"
 #include "app/player_input.h"
+#include "app/replay_watch.h"
 #include "menus/exit_menu.h"
 #include "menus/help_menu.h"
 #include "menus/main_menu.h"

@@ -6,8 +6,11 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
@@ -19,6 +22,8 @@
 #include "persist/settings.h"
 
 class TAutoplayer;
+class TGameKeeper;
+class TReplayWatch;
 class ConnThrd;
 class TExitMenu;
 class THelpMenu;
@@ -118,6 +123,22 @@ struct TProgram {
   std::unique_ptr<TRulesInput> Input;
   std::unique_ptr<TRecordingInput> Recorder;
   std::unique_ptr<TGameEvents> Events;
+
+  // The game in progress kept on disk, and when it was last handed over.
+  std::unique_ptr<TGameKeeper> Keeper;
+  std::chrono::steady_clock::time_point LastKept;
+  // The player's settings while a game recorded with other settings is played on or watched.
+  std::optional<TSettings> PlayerSettings;
+  // The answer to "play the kept game on?", acted on once the menu has faded out.
+  enum class KeptGameAnswer : uint8_t { None, PlayOn, End };
+  KeptGameAnswer KeptGame = KeptGameAnswer::None;
+  // A new game starts as soon as the menu is back (the kept game was ended to make room for it).
+  bool NewGameWhenMenuBack = false;
+  // After a game is brought back, the balls wait until then before they move again.
+  uint32_t GetReadyUntil = 0;
+  // The replay the player asked to watch ("--replay FILE"), and the watching once it runs.
+  std::filesystem::path ReplayToWatch;
+  std::unique_ptr<TReplayWatch> Watch;
 };
 
 // The program in use; null before one is made.

@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/autoplayer.h"
 #include "app/game_recording.h"
+#include "app/game_resume.h"
 #include "app/hud.h"
 #include "app/input_keys.h"
 #include "app/input_mouse.h"
 #include "app/program.h"
+#include "app/replay_watch.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
@@ -62,6 +65,18 @@ void EnterGameAfterFade() {
   ClosePanelsBesideMenu();
   Program->MenuBackgroundOn = false;
   // After the resources, whose making draws from the generator: the game starts from its seed.
+  if (Program->Watch) {
+    Program->Watch->Begin();
+    Program->AppState = StatePlaying;
+    return;
+  }
+  const auto kept = std::exchange(Program->KeptGame, TProgram::KeptGameAnswer::None);
+  if (kept != TProgram::KeptGameAnswer::None && BringBackKeptGame()) {
+    Program->AppState = StatePlaying;
+    if (kept == TProgram::KeptGameAnswer::End)
+      EndBroughtBackGame();
+    return;
+  }
   StartGameRecording();
 }
 
@@ -72,6 +87,8 @@ void RunMenuFade() {
   switch (StepMenuFade(Rules->FrameFactor)) {
     case MenuFadeResult::FadeInDone:
       Program->AppState = StateMainMenu;
+      if (Program->Watch && !Program->Watch->Started())
+        Program->MainMenu->FadeOutToGame();
       break;
     case MenuFadeResult::Running:
       ApplyButtonAlphas();
@@ -111,7 +128,32 @@ bool InGameState(AppStateValue state) {
   return state == StatePlaying || state == StatePaused || state == StateConfirmQuitGame;
 }
 
+// One step of the game on screen: the player's, a replay's, or none while a brought-back game
+// gets ready.
+void PlayStep() {
+  if (Program->Watch) {
+    Program->Watch->Step(static_cast<long double>(Program->StepTicks) * Program->SecondsPerTick);
+    Program->Watch->PrintState();
+    if (Program->Watch->Over())
+      EndWatching();
+    return;
+  }
+  if (GettingReady()) {
+    PrintGetReady();
+    return;
+  }
+  Program->Recorder->BeginStep(Program->StepTicks);
+  Rules->Game->Update();
+  Program->Recorder->EndStep();
+  KeepGameInProgress(false);
+}
+
 void RunStep() {
+  if (Program->NewGameWhenMenuBack &&
+      (Program->AppState == StateMainMenu || Program->AppState == StateRecords)) {
+    Program->NewGameWhenMenuBack = false;
+    Program->MainMenu->StartGame();
+  }
   FinishUpload();
   HandleKeys();
   HandleMouseHover();
@@ -121,14 +163,12 @@ void RunStep() {
     PrintDialogText();
   if (IsRecordEntryState(Program->AppState))
     Program->RecordInputMenu->Frame();
-  if (Program->AppState == StatePlaying) {
-    Program->Recorder->BeginStep(Program->StepTicks);
-    Rules->Game->Update();
-    Program->Recorder->EndStep();
-  }
+  if (Program->AppState == StatePlaying)
+    PlayStep();
   if (Program->AppState == StateStartGame) {
     Rules->Game->StartNextLevel();
     Program->AppState = StatePlaying;
+    KeepGameInProgress(true);
   }
   if (Program->MenuBackgroundOn)
     AnimateMenuBackground();

@@ -40,7 +40,7 @@ void PrintLines(std::initializer_list<Line> lines) {
 bool IsDialogState(AppStateValue state) {
   return state == StateConfirmExit || state == StateConfirmClearRecords ||
          state == StateConfirmQuitGame || state == StateAskUpload || state == StateUploadFailed ||
-         state == StateLinkFailed;
+         state == StateLinkFailed || state == StateConfirmKeptGame;
 }
 
 void TExitMenu::CreatePictures() {
@@ -114,8 +114,13 @@ void TExitMenu::HandleKeys() {
     else
       No();
   }
-  if (!upload && iKeyClick(kScanEscape))
-    No();
+  if (!upload && iKeyClick(kScanEscape)) {
+    // Escape answers neither way: the kept game stays kept.
+    if (Program->AppState == StateConfirmKeptGame)
+      ReturnToMenu();
+    else
+      No();
+  }
 }
 
 void TExitMenu::Hover(int32_t px, int32_t py) {
@@ -156,6 +161,9 @@ void TExitMenu::Yes() {
     case StateLinkFailed:
       RetryLink();
       break;
+    case StateConfirmKeptGame:
+      AnswerKeptGame(TProgram::KeptGameAnswer::PlayOn);
+      break;
     default:
       break;
   }
@@ -177,6 +185,9 @@ void TExitMenu::No() {
     case StateUploadFailed:
       DeclineUpload();
       break;
+    case StateConfirmKeptGame:
+      AnswerKeptGame(TProgram::KeptGameAnswer::End);
+      break;
     default:
       break;
   }
@@ -191,6 +202,14 @@ void TExitMenu::ReturnToMenu() {
   PlayMenuSound(Program->MenuSelectSound);
 }
 
+void TExitMenu::AnswerKeptGame(TProgram::KeptGameAnswer answer) {
+  iPrintsHide();
+  HideDialog();
+  Program->KeptGame = answer;
+  Program->MainMenu->FadeOutToGame();
+  PlayMenuSound(Program->MenuSelectSound);
+}
+
 void TExitMenu::ResumeGame() {
   iPrintsHide();
   HideDialog();
@@ -201,11 +220,7 @@ void TExitMenu::ResumeGame() {
 }
 
 void TExitMenu::EndGame() {
-  FinishGameRecording(false);
-  Rules->Game->PauseSprite->Hide();
-  Rules->GameOverSprite->Hide();
-  Rules->CongratsSprite->Hide();
-  SendResultOn(Rules->Game->GetScore());
+  EndGameAsLeft();
   HideDialog();
 }
 
@@ -307,6 +322,10 @@ void PrintDialogText() {
       break;
     case StateLinkFailed:
       PrintLinkFailure();
+      break;
+    case StateConfirmKeptGame:
+      PrintLines(
+          {{"Continue Your", -5.2f, 3.5f}, {"Unfinished", -3.9f, 2.0f}, {"Game?", -2.1f, 0.5f}});
       break;
     default:
       break;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/program.h"
 #include "sprites/mesh_button.h"
 #include "sprites/mesh_sprite.h"
 
@@ -37,6 +38,7 @@ class TExitMenu {
   void CreatePictures();
   void ReturnToMenu();
   void ResumeGame();
+  void AnswerKeptGame(TProgram::KeptGameAnswer answer);
   void EndGame();
   void ClearRecords();
   void StartUpload();

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/engine_loop.h"
+#include "app/game_resume.h"
 #include "app/program.h"
 #include "app/run_phase.h"
 #include "app/startup_scene.h"
@@ -192,11 +193,16 @@ void TMainMenu::RunItem(int item) {
 }
 
 void TMainMenu::StartGame() {
+  PlayMenuSound(Program->MenuSelectSound);
+  ClosePanelsBesideMenu();
+  if (!AskAboutKeptGame())
+    FadeOutToGame();
+}
+
+void TMainMenu::FadeOutToGame() {
   Program->AppState = StateMenuFade;
   Program->FadeIn = false;
   Program->ExitAfterFade = false;
-  PlayMenuSound(Program->MenuSelectSound);
-  ClosePanelsBesideMenu();
 }
 
 void TMainMenu::ToggleOptions() {

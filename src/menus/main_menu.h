@@ -34,6 +34,8 @@ class TMainMenu {
 
   void RunItem(int item);
   void StartGame();
+  // The menu fades out and a game begins.
+  void FadeOutToGame();
   void ToggleOptions();
   void ToggleRecords();
   void ToggleHelp();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "game/step_clock.h"
 #include "replay/build_identity.h"
 
 namespace {
@@ -29,9 +30,20 @@ void TRecordingInput::Start(uint32_t seed, uint64_t counterRate, std::vector<uin
   replay_.emplace();
   replay_->Build = std::string(BuildIdentity());
   replay_->Seed = seed;
-  replay_->StartClock = inner_.Now();
+  clockShift_ = 0;
+  replay_->StartClock = Clock();
   replay_->CounterRate = counterRate;
   replay_->Settings = std::move(settings);
+  step_.reset();
+  unrecordable_ = false;
+}
+
+void TRecordingInput::Continue(TReplay replay) {
+  // The first step played now comes one step's length after the last one recorded.
+  const uint32_t last = replay.Steps.empty() ? replay.StartClock : replay.Steps.back().Clock;
+  const uint32_t stepMs = static_cast<uint32_t>(kStepSeconds * 1000);
+  clockShift_ = last + stepMs - inner_.Now();
+  replay_ = std::move(replay);
   step_.reset();
   unrecordable_ = false;
 }
@@ -40,7 +52,7 @@ void TRecordingInput::BeginStep(int64_t ticks) {
   if (!replay_)
     return;
   EndStep();
-  step_ = TReplayStep{.Ticks = static_cast<uint64_t>(ticks), .Clock = inner_.Now(), .Events = {}};
+  step_ = TReplayStep{.Ticks = static_cast<uint64_t>(ticks), .Clock = Clock(), .Events = {}};
   keysDown_.reset();
   pointerClicked_ = false;
   clockReadings_ = 0;
@@ -71,7 +83,7 @@ void TRecordingInput::Note(const TInputEvent& event) {
 }
 
 uint32_t TRecordingInput::Now() {
-  const uint32_t now = inner_.Now();
+  const uint32_t now = Clock();
   if (step_) {
     if (now != step_->Clock)
       Note(ClockReadEvent(static_cast<int32_t>(now - step_->Clock), clockReadings_));

@@ -17,7 +17,13 @@ class TRecordingInput : public TRulesInput {
 
   // A game begins on the generator seeded with `seed`; `settings` are the settings the rules read.
   void Start(uint32_t seed, uint64_t counterRate, std::vector<uint8_t> settings);
+  // A game re-run from its replay so far carries on: its steps are recorded after the replay's,
+  // and the clock the rules read goes on from the replay's last step, whatever the desktop's
+  // clock says now.
+  void Continue(TReplay replay);
   bool Recording() const { return replay_.has_value(); }
+  // The game's replay so far: its closed steps, without a result. Null when no game is recorded.
+  const TReplay* Recorded() const { return replay_ ? &*replay_ : nullptr; }
   // A run step in which the rules play, `ticks` long on the counter.
   void BeginStep(int64_t ticks);
   void EndStep();
@@ -35,6 +41,7 @@ class TRecordingInput : public TRulesInput {
 
  private:
   void Note(const TInputEvent& event);
+  uint32_t Clock() const { return inner_.Now() + clockShift_; }
 
   TRulesInput& inner_;
   std::optional<TReplay> replay_;
@@ -44,4 +51,5 @@ class TRecordingInput : public TRulesInput {
   int32_t clockReadings_ = 0;
   int32_t pointerReadings_ = 0;
   bool unrecordable_ = false;
+  uint32_t clockShift_ = 0;
 };

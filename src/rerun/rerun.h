@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "persist/settings.h"
 #include "replay/replay.h"
 
 struct TRerun {
@@ -14,6 +15,12 @@ struct TRerun {
   std::string Refusal;                   // one line: why
   size_t Steps = 0;                      // the steps played
 };
+
+// Why these rules cannot play `replay` at all (another rules version, settings of another size),
+// or nothing.
+std::string RulesRefusal(const TReplay& replay);
+// The settings the replay's game was played with; only for a replay RulesRefusal accepts.
+TSettings ReplaySettings(const TReplay& replay);
 
 // Plays `replay` to its end in a context of its own; the rules' context in use before is in use
 // again afterwards. Data files are read from the program's folder.

@@ -21,6 +21,7 @@
 #include "program_test.h"
 #include "replay/replay.h"
 #include "replay/replay_shelf.h"
+#include "replay/unfinished_game.h"
 
 namespace {
 
@@ -141,10 +142,18 @@ TEST_F(RecordedGameTest, BotGamesReRunToTheirResults) {
     const TVerified verified = Verify(LastReplayPath(folder.Path() / "data"));
     EXPECT_EQ(verified.Status, 0) << verified.Line;
     EXPECT_EQ(verified.Line, Describe(reached) + "\n");
-    // The game is among the best kept, too.
+    // A lost game is among the best kept; one the window closed on is kept to be played on, and
+    // offered among the best once it ends.
     const auto best = ListBestReplays(folder.Path() / "data");
-    ASSERT_EQ(best.size(), 1u);
-    EXPECT_EQ(best[0].Score, reached.Score);
+    if (reached.Ended) {
+      ASSERT_EQ(best.size(), 1u);
+      EXPECT_EQ(best[0].Score, reached.Score);
+    } else {
+      EXPECT_TRUE(best.empty());
+      const TReplayRead kept = ReadUnfinishedGame(folder.Path() / "data");
+      ASSERT_TRUE(kept.Replay) << kept.Error;
+      EXPECT_EQ(*kept.Replay, replay);
+    }
   }
 }
 

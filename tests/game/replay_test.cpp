@@ -15,6 +15,7 @@
 #include "objects/paddle.h"
 #include "program_reset.h"
 #include "program_test.h"
+#include "replay/unfinished_game.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ TEST_F(ReplayTest, TwoFreshProgramsPlayTheSameScriptedGameAlike) {
   TProgram second;
   MakeProgramCurrent(&second);
   folder.Activate();
+  // The first game, left when its window closed, is kept on disk; the second starts anew.
+  DropUnfinishedGame(folder.Path() / "data");
   const std::string again = PlayScriptedGame();
 
   EXPECT_NE(Program, firstProgram);

@@ -19,6 +19,7 @@
 #include "objects/missile.h"
 #include "objects/paddle.h"
 #include "program_reset.h"
+#include "replay/unfinished_game.h"
 
 namespace {
 
@@ -243,6 +244,9 @@ TLevelRun PlayLevel(const TempProgramFolder& folder, int32_t level, uint32_t see
                     const TRunLimits& limits) {
   ResetProgram();
   folder.Activate();
+  // Each run is a game of its own, begun at its level by hand: the one the run before left (its
+  // window closed mid-game) is not played on, and could not be, its start being no replay's.
+  DropUnfinishedGame(folder.Path() / "data");
   headless::SetAutoAdvance(kPassSeconds);
   Program->Autoplayer = std::make_unique<TAutoplayer>([](int32_t scanCode, bool down) {
     if (down)

@@ -187,6 +187,10 @@ void iParticleEmitterScaleSet(int32_t emitter, const Vec2f& from, const Vec2f& t
 // Emits one burst whose size grows with both `amount` and `intensity`.
 void iParticleEmitterEmit(int32_t emitter, float amount, float intensity);
 
+// While held (nonzero), sounds are not started and particle bursts not emitted: for a game played
+// through many steps in one pass, which must not be heard or seen until it is on screen again.
+void iEffectsHold(int32_t hold);
+
 // --- Sound ----------------------------------------------------------------------------------
 
 // A WAV file; 0 when missing or unreadable. Each sound has its own voice.

@@ -1,0 +1,119 @@
+#include "app/game_resume.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "app/game_keeper.h"
+#include "app/game_outcome.h"
+#include "app/game_recording.h"
+#include "app/program.h"
+#include "engine/engine.h"
+#include "engine/platform.h"
+#include "game/game.h"
+#include "game/music.h"
+#include "menus/exit_menu.h"
+#include "replay/unfinished_game.h"
+#include "rerun/recording_input.h"
+#include "rerun/replay_runner.h"
+#include "rerun/rerun.h"
+
+namespace {
+
+// As long as the wait before a served ball.
+constexpr uint32_t kGetReadyMs = 1500;
+
+std::string Describe(const TReplayResult& result) {
+  return "score " + std::to_string(result.Score) + ", level " + std::to_string(result.Level) +
+         ", lives " + std::to_string(result.Lives);
+}
+
+// Sounds and particle bursts are held back while it lives.
+class TEffectsHeld {
+ public:
+  TEffectsHeld() { iEffectsHold(1); }
+  ~TEffectsHeld() { iEffectsHold(0); }
+  TEffectsHeld(const TEffectsHeld&) = delete;
+  TEffectsHeld& operator=(const TEffectsHeld&) = delete;
+};
+
+// Plays the kept game's steps in the program's rules, unheard and unseen. Empty when they bring
+// the game to where the file says it was left, else why not.
+std::string Catchup(const TReplay& replay) {
+  const TEffectsHeld quiet;
+  TReplayRunner runner(replay);
+  runner.Begin();
+  while (!runner.AtEnd()) {
+    switch (runner.Step()) {
+      case TReplayRunner::Outcome::Playing:
+        break;
+      case TReplayRunner::Outcome::Refused:
+        return runner.Refusal();
+      case TReplayRunner::Outcome::Ended:
+        return "its game was already over";
+    }
+  }
+  const TReplayResult reached = runner.Standing(false);
+  if (reached != replay.Result)
+    return "it reaches " + Describe(reached) + ", not " + Describe(replay.Result);
+  return {};
+}
+
+}  // namespace
+
+bool AskAboutKeptGame() {
+  if (!HasUnfinishedGame(PlayerDataFolder()))
+    return false;
+  Program->AppState = StateConfirmKeptGame;
+  Program->ExitMenu->Focus = 1;
+  Program->ExitMenu->ShowDialog();
+  return true;
+}
+
+bool BringBackKeptGame() {
+  const auto folder = PlayerDataFolder();
+  TReplayRead read = ReadUnfinishedGame(folder);
+  std::string problem = read.Replay ? RulesRefusal(*read.Replay) : read.Error;
+  if (problem.empty()) {
+    PlayWithSettingsOf(*read.Replay);
+    problem = Catchup(*read.Replay);
+  }
+  if (!problem.empty()) {
+    std::fprintf(stderr,
+                 "quasarball: the unfinished game cannot be played on (%s); it is kept as "
+                 "%s.bad and a new game starts\n",
+                 problem.c_str(), UnfinishedGamePath(folder).c_str());
+    SetAsideUnfinishedGame(folder);
+    RestorePlayerSettings();
+    Rules->Game->ResetGame();
+    return false;
+  }
+  Program->Recorder->Continue(std::move(*read.Replay));
+  if (!Program->Keeper)
+    Program->Keeper = std::make_unique<TGameKeeper>(folder);
+  Program->Keeper->Begin();
+  PlayMusic("2");
+  Program->GetReadyUntil = (GetTickCount() + kGetReadyMs) | 1;
+  return true;
+}
+
+void EndBroughtBackGame() {
+  Program->NewGameWhenMenuBack = true;
+  EndGameAsLeft();
+  iSpriteShow(Program->CursorSprite);
+}
+
+bool GettingReady() {
+  if (Program->GetReadyUntil == 0)
+    return false;
+  if (static_cast<int32_t>(Program->GetReadyUntil - GetTickCount()) > 0)
+    return true;
+  Program->GetReadyUntil = 0;
+  return false;
+}
+
+void PrintGetReady() {
+  iPrintColorSet(0, 0.5f, 1, 1);
+  iPrint("Get Ready!", Vec2f{-3.6f, -2.0f}, Vec2f{0.7f, 0.7f}, 0.15f, Rules->MenuFont);
+  iPrintColorSet(1, 1, 1, 1);
+}
