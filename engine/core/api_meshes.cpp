@@ -71,7 +71,7 @@ void iMeshScaleSet(int32_t mesh, const Vec3f& scale) {
 void iMeshEulerOrientationSet(int32_t mesh, float x, float y, float z, const char* order) {
   if (MeshObject* m = Find(mesh)) {
     m->euler = {x, y, z};
-    m->rotation = engine::EulerRotation(x, y, z, order);
+    m->eulerOrder = engine::AxisOrder(order);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/euler.h"
 #include "core/file_bytes.h"
 #include "engine/paths.h"
 
@@ -60,6 +61,20 @@ void ResetEngine() {
   // again.
   state.serials = serials;
   state.resourceIds = resources;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+const std::array<float, 9>& MeshObject::Rotation() const {
+  if (rotationEuler_.x != euler.x || rotationEuler_.y != euler.y || rotationEuler_.z != euler.z ||
+      rotationOrder_ != eulerOrder) {
+    rotation_ = EulerRotation(euler.x, euler.y, euler.z, eulerOrder.data());
+    rotationEuler_ = euler;
+    rotationOrder_ = eulerOrder;
+  }
+  return rotation_;
 }
 
 }  // namespace engine

@@ -28,15 +28,24 @@ struct MeshObject {
   std::shared_ptr<const Model> model;
   Vec3f location{0, 0, 0};  // engine units
   Vec3f scale{1, 1, 1};
-  Vec3f euler{0, 0, 0};                                      // degrees, as last set
-  std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};  // row-major, from euler and order
-  float alpha = 1;                                           // 0..1
+  Vec3f euler{0, 0, 0};  // degrees, as last set
+  std::array<char, 4> eulerOrder{'x', 'y', 'z', '\0'};
+  float alpha = 1;  // 0..1
   std::array<int32_t, 4> renderMode{};
   int32_t priority = 0;
   int32_t texture = 0;      // texture handle, 0 = none
   int32_t textureMode = 0;  // 3 wraps, anything else clamps
   bool visible = false;
   uint64_t serial = 0;  // creation order, for ties in priority
+
+  // The rotation, row-major, worked out from euler and its order when a frame needs it: a game
+  // turns some meshes every step, and many steps may run between two frames.
+  const std::array<float, 9>& Rotation() const;
+
+ private:
+  mutable std::array<float, 9> rotation_{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  mutable Vec3f rotationEuler_{0, 0, 0};
+  mutable std::array<char, 4> rotationOrder_{'x', 'y', 'z', '\0'};
 };
 
 struct TextureObject {

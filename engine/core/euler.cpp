@@ -42,6 +42,11 @@ bool IsAxisOrder(std::string_view order) {
 
 }  // namespace
 
+std::array<char, 4> AxisOrder(const char* order) {
+  const std::string_view axes = order && IsAxisOrder(order) ? order : "xyz";
+  return {axes[0], axes[1], axes[2], '\0'};
+}
+
 std::array<float, 9> EulerRotation(float x, float y, float z, const char* order) {
   const std::string_view axes = order && IsAxisOrder(order) ? order : "xyz";
   Matrix m{1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -11,4 +11,7 @@ namespace engine {
 // not a permutation of x, y and z counts as "xyz".
 std::array<float, 9> EulerRotation(float x, float y, float z, const char* order);
 
+// `order` as EulerRotation takes it, kept: "xyz" for anything that is not an axis order.
+std::array<char, 4> AxisOrder(const char* order);
+
 }  // namespace engine

@@ -56,7 +56,7 @@ void AddModel(Frame& frame, const Model& model, Place&& place, Geometry geometry
 
 void AddMesh(EngineState& state, Frame& frame, int32_t handle) {
   const MeshObject& mesh = *state.meshes.Find(handle);
-  const auto& m = mesh.rotation;
+  const auto& m = mesh.Rotation();
   const auto place = [&](const Vec3f& p) {
     const Vec3f s{p.x * mesh.scale.x, p.y * mesh.scale.y, p.z * mesh.scale.z};
     return EngineToScreen(mesh.location.x + m[0] * s.x + m[1] * s.y + m[2] * s.z,

@@ -38,21 +38,21 @@ void TAsteroid::Place() const {
 
 void TAsteroid::Update() {
   switch (Rules->Game->BackgroundType) {
-    case 3:
+    case 3: {
       Phase += kOrbitStep;
       if (Phase > kTwoPi)
         Phase -= kTwoPi;
       // An ellipse with half axes Radius and 2 Radius, turned by Tilt, around (-2, -2).
-      X = Radius * std::cos(Phase) * std::cos(Tilt) -
-          2 * Radius * std::sin(Phase) * std::sin(Tilt) - 2;
-      Y = Radius * std::cos(Phase) * std::sin(Tilt) +
-          2 * Radius * std::sin(Phase) * std::cos(Tilt) - 2;
+      const TTurn& tilt = TiltTurn.Of(Tilt);
+      X = Radius * std::cos(Phase) * tilt.Cos() - 2 * Radius * std::sin(Phase) * tilt.Sin() - 2;
+      Y = Radius * std::cos(Phase) * tilt.Sin() + 2 * Radius * std::sin(Phase) * tilt.Cos() - 2;
       Place();
       Animate();
       break;
+    }
     case 1:
-      X += std::cos(Heading) * Speed * Rules->FrameFactor;
-      Y += std::sin(Heading) * Speed * Rules->FrameFactor;
+      X += HeadingTurn.Of(Heading).Cos() * Speed * Rules->FrameFactor;
+      Y += HeadingTurn.Of(Heading).Sin() * Speed * Rules->FrameFactor;
       Animate();
       Place();
       if (std::fabs(X) > 20 || std::fabs(Y) > 18) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "objects/turn.h"
 #include "sprites/mesh_sprite.h"
 
 class TAsteroid {
@@ -28,6 +29,8 @@ class TAsteroid {
   long double X = 0, Y = 0;  // playfield units
   long double Tilt = 0;      // radians the orbit is turned by (large ones)
   long double Radius = 0;    // the orbit's smaller half axis, playfield units (large ones)
+  TTurn HeadingTurn;
+  TTurn TiltTurn;
 
  private:
   void Animate();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "objects/turn.h"
 #include "sprites/mesh_sprite.h"
 
 class TBita;
@@ -27,6 +28,7 @@ struct TDebris {
   std::unique_ptr<TMeshSprite> Sprite;
   long double X = 0, Y = 0;  // where the piece started
   long double Angle = 0;     // direction of flight, radians (x = cos, y = sin)
+  TTurn Turn;                // of Angle
   long double Alpha = 0;
   long double Age = 0;
   bool Active = false;
@@ -41,6 +43,7 @@ struct TBlast {
   long double Angle2 = 0;
   int32_t P4 = 0, E4 = 0;
   long double Angle3 = 0;
+  std::array<TTurn, 3> Turns;  // of the three angles
   long double X = 0, Y = 0;
   bool Active = false;
   long double Age = 0;

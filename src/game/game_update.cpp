@@ -83,8 +83,9 @@ void TGame::UpdateEffects() {
     if (!piece.Active)
       continue;
     const long double d = piece.Age * 3;
-    SetMeshScreenPos(piece.Sprite->Mesh, ToScreenX(piece.X + std::cos(piece.Angle) * d),
-                     ToScreenYRaised(piece.Y + std::sin(piece.Angle) * d));
+    const TTurn& turn = piece.Turn.Of(piece.Angle);
+    SetMeshScreenPos(piece.Sprite->Mesh, ToScreenX(piece.X + turn.Cos() * d),
+                     ToScreenYRaised(piece.Y + turn.Sin() * d));
     SpinAndFade(*piece.Sprite, piece.Spin, piece.Alpha, 0.005L);
     piece.Age += StepSeconds();
     if (piece.Age > 2) {
@@ -100,10 +101,12 @@ void TGame::UpdateEffects() {
     iParticleEmitterEmit(blast.E1, 100.0f, 0.3f);
     const std::array<std::pair<int32_t, long double>, 3> outer = {
         {{blast.E2, blast.Angle1}, {blast.E3, blast.Angle2}, {blast.E4, blast.Angle3}}};
-    for (const auto& [emitter, angle] : outer) {
+    for (size_t i = 0; i < outer.size(); ++i) {
+      const auto [emitter, angle] = outer[i];
+      const TTurn& turn = blast.Turns[i].Of(angle);
       const long double reach = blast.Age * 50;
-      iParticleEmitterLocationSet(emitter, ParticlePoint(blast.X + std::cos(angle) * reach,
-                                                         blast.Y + std::sin(angle) * reach));
+      iParticleEmitterLocationSet(
+          emitter, ParticlePoint(blast.X + turn.Cos() * reach, blast.Y + turn.Sin() * reach));
       iParticleEmitterEmit(emitter, 100.0f, 0.3f);
     }
     blast.Age += StepSeconds();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 #include <numbers>
+#include <optional>
 
 #include "engine/engine.h"
 #include "game/game.h"
@@ -22,6 +23,8 @@ constexpr long double kPi = std::numbers::pi_v<long double>;
 constexpr int32_t kPriority = 15;
 constexpr float kSizePx = 100;
 constexpr long double kBounceSparkTime = 0.3L;  // seconds
+// Far above a double's rounding of playfield coordinates, far below a ball's step.
+constexpr long double kZoneMargin = 0.001L;
 constexpr long double kSpinAfterBounce = 2.0L;  // degrees per step
 constexpr long double kSpinAfterSteer = 10.0L;  // degrees per step
 // Part of the paddle's half width at each end where a ball inside the paddle is not pushed out.
@@ -194,20 +197,22 @@ void TBubble::Place() const {
   SetMeshScreenPos(Glare->Mesh, ToScreenX(X), ToScreenY(Y));
 }
 
-const TBubble::TDirection& TBubble::Direction() {
-  if (direction_.Angle != Angle || std::signbit(direction_.Angle) != std::signbit(Angle))
-    direction_ = {Angle, std::sin(Angle), std::cos(Angle)};
-  return direction_;
+CollisionBox TBubble::PointAhead() {
+  const long double v = Speed * Rules->FrameFactor;
+  const TTurn& heading = Direction();
+  return PointBox(X + heading.Sin() * v, Y + heading.Cos() * v);
 }
 
-bool TBubble::BounceOffBox(bool respond, const TNeighbours& neighbours, long double cx,
-                           long double cy, long double w, long double h) {
+std::optional<size_t> TBubble::ZoneAhead(const CollisionBox& probe, long double cx, long double cy,
+                                         long double w, long double h) const {
   const long double r = Radius;
-  const long double v = Speed * Rules->FrameFactor;
-  const TDirection& heading = Direction();
-  const CollisionBox probe = PointBox(X + heading.Sin * v, Y + heading.Cos * v);
-
   const long double c = 1.41L * r;
+  // Every zone lies within c of the box, so a probe farther off touches none: most boxes of a
+  // level are told apart here without making their zones. The margin covers the zones' rounding.
+  const long double reach = c + kZoneMargin;
+  if (probe.Right < cx - w - reach || probe.Left > cx + w + reach || probe.Top < cy - h - reach ||
+      probe.Bottom > cy + h + reach)
+    return std::nullopt;
   // Strips first, then corners; the first zone the probe touches decides. The top-left zone is
   // 1.21 r high where every other corner reaches 1.41 r.
   const CollisionBox zones[] = {
@@ -220,25 +225,35 @@ bool TBubble::BounceOffBox(bool respond, const TNeighbours& neighbours, long dou
       Zone(cx + w, cx + w + c, cy - h - c, cy - h),              // bottom-right corner
       Zone(cx - w - c, cx - w, cy - h - c, cy - h),              // bottom-left corner
   };
+  for (size_t zone = 0; zone < std::size(zones); ++zone)
+    if (BoxesOverlap(probe, zones[zone]))
+      return zone;
+  return std::nullopt;
+}
 
-  for (size_t zone = 0; zone < std::size(zones); ++zone) {
-    if (!BoxesOverlap(probe, zones[zone]))
-      continue;
-    if (respond) {
-      SparkX = X + Direction().Sin * (r + v);
-      SparkY = Y + Direction().Cos * (r + v);
-      SparkLife = kBounceSparkTime;
-    }
-    SpinStep = kSpinAfterBounce;
-    if (respond) {
-      Angle = Reflect(ZoneReflection(zone, neighbours, Angle), Angle);
-      X += Direction().Sin * v;
-      Y += Direction().Cos * v;
-      Place();
-    }
-    return true;
+void TBubble::BounceOff(bool respond, size_t zone, const TNeighbours& neighbours) {
+  const long double r = Radius;
+  const long double v = Speed * Rules->FrameFactor;
+  if (respond) {
+    SparkX = X + Direction().Sin() * (r + v);
+    SparkY = Y + Direction().Cos() * (r + v);
+    SparkLife = kBounceSparkTime;
   }
-  return false;
+  SpinStep = kSpinAfterBounce;
+  if (respond) {
+    Angle = Reflect(ZoneReflection(zone, neighbours, Angle), Angle);
+    X += Direction().Sin() * v;
+    Y += Direction().Cos() * v;
+    Place();
+  }
+}
+
+bool TBubble::BounceOffBox(bool respond, const TNeighbours& neighbours, long double cx,
+                           long double cy, long double w, long double h) {
+  const std::optional<size_t> zone = ZoneAhead(PointAhead(), cx, cy, w, h);
+  if (zone)
+    BounceOff(respond, *zone, neighbours);
+  return zone.has_value();
 }
 
 void TBubble::EmitTrail(float lifeTime) const {
@@ -298,7 +313,7 @@ bool TBubble::Collide() {
   // A ball inside the ceiling (put there by the push below, or by the deflection of a flat
   // bounce) on its way down leaves through the ceiling's face: bounced back up by it, it would run
   // along inside the ceiling for ever, out of the paddle's reach.
-  const bool leavingCeiling = Y > 10 - Radius && Direction().Cos < 0;
+  const bool leavingCeiling = Y > 10 - Radius && Direction().Cos() < 0;
   if (!leavingCeiling && BounceOffBox(true, {}, 0, kCeilingY, 16, kCeilingHalfHeight)) {
     PlaySound(kWallSound);
     if (Y > 11)
@@ -405,15 +420,19 @@ bool TBubble::BounceOffEnemiesAndBlocks() {
     }
   }
 
-  // Blocks are tested even after an enemy bounce; each block missed lets the ball move on.
+  // Blocks are tested even after an enemy bounce; each block missed lets the ball move on. The
+  // ball moves only at a bounce, which ends the search.
+  const CollisionBox probe = PointAhead();
   for (auto& block : Rules->Game->Blocks) {
     if (!block->Active)
       continue;
-    const bool hit = BounceOffBox(!armoured, NeighboursOf(*block), block->X, block->Y,
-                                  block->HalfWidth, block->HalfHeight);
-    advance = !hit;
-    if (!hit)
+    // A block's neighbours matter only to a bounce off it.
+    const std::optional<size_t> zone =
+        ZoneAhead(probe, block->X, block->Y, block->HalfWidth, block->HalfHeight);
+    advance = !zone;
+    if (!zone)
       continue;
+    BounceOff(!armoured, *zone, NeighboursOf(*block));
     ++Touches;
     const int32_t kind = block->Kind;
     const BlockNature nature = NatureOf(kind);
@@ -434,8 +453,8 @@ bool TBubble::BounceOffEnemiesAndBlocks() {
   }
 
   if (advance) {
-    X += Direction().Sin * Speed * Rules->FrameFactor;
-    Y += Direction().Cos * Speed * Rules->FrameFactor;
+    X += Direction().Sin() * Speed * Rules->FrameFactor;
+    Y += Direction().Cos() * Speed * Rules->FrameFactor;
     Place();
   }
   return true;

@@ -7,10 +7,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 
+#include "objects/collision.h"
+#include "objects/turn.h"
 #include "sprites/mesh_sprite.h"
 
 // A ball's size as served; the walls' boxes as a ball meets them: the side walls centred at
@@ -87,15 +91,15 @@ class TBubble {
   // After a hit on the paddle: the sticky catch or the steered bounce.
   bool LeavePaddle();
   bool BounceOffEnemiesAndBlocks();
+  // The point one step ahead, and the zone of the box centred at (cx, cy) that it touches.
+  CollisionBox PointAhead();
+  std::optional<size_t> ZoneAhead(const CollisionBox& probe, long double cx, long double cy,
+                                  long double w, long double h) const;
+  // The bounce off a zone found by ZoneAhead (only noted, without `respond`).
+  void BounceOff(bool respond, size_t zone, const TNeighbours& neighbours);
 
-  // The sine and cosine of Angle, kept with the angle they were taken of: a step tests the ball
-  // against every block, and the long double functions cost more than the tests themselves while
-  // the angle changes only at a bounce.
-  struct TDirection {
-    long double Angle = std::numeric_limits<long double>::quiet_NaN();
-    long double Sin = 0;
-    long double Cos = 0;
-  };
-  const TDirection& Direction();
-  TDirection direction_;
+  // The sine and cosine of Angle: a step tests the ball against every block, while the angle
+  // changes only at a bounce.
+  const TTurn& Direction() { return direction_.Of(Angle); }
+  TTurn direction_;
 };

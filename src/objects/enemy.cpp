@@ -101,8 +101,9 @@ void TEnemy::Update() {
   if (Y < -6)
     Angle = AroundHeading(0);
 
-  X += std::sin(Angle) * Speed * Rules->FrameFactor;
-  Y += std::cos(Angle) * Speed * Rules->FrameFactor;
+  const TTurn& heading = Turn.Of(Angle);
+  X += heading.Sin() * Speed * Rules->FrameFactor;
+  Y += heading.Cos() * Speed * Rules->FrameFactor;
   Place();
 
   // The pictures run 1-2-3-4-5-4-3-2-1-2-...; a fresh enemy (picture 0, backward) starts at 2.

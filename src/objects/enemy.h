@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "objects/turn.h"
 #include "sprites/mesh_sprite.h"
 
 class TEnemy {
@@ -35,6 +36,7 @@ class TEnemy {
   bool Active = false;
   long double Speed = 0.1L;  // playfield units per 13 ms step
   long double Angle = 0;     // heading, radians: 0 up, pi/2 right
+  TTurn Turn;                // of Angle
   int32_t HitPoints = 0;
   int32_t HitSound = 0;
   int32_t DeathSound = 0;
