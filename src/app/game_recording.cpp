@@ -17,8 +17,9 @@
 
 namespace {
 
-// A few kilobytes written this often cost nothing, and a power cut loses at most this much play.
-constexpr auto kKeepEvery = std::chrono::seconds(5);
+// Written this often by a thread of its own, the game costs no frame, and a power cut loses at
+// most this much play.
+constexpr auto kKeepEvery = std::chrono::seconds(2);
 
 TReplayResult Standing(bool ended) {
   const TGame& game = *Rules->Game;

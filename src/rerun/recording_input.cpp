@@ -31,6 +31,7 @@ void TRecordingInput::Start(uint32_t seed, uint64_t counterRate, std::vector<uin
   replay_->Build = std::string(BuildIdentity());
   replay_->Seed = seed;
   clockShift_ = 0;
+  continuing_ = false;
   replay_->StartClock = Clock();
   replay_->CounterRate = counterRate;
   replay_->Settings = std::move(settings);
@@ -39,19 +40,24 @@ void TRecordingInput::Start(uint32_t seed, uint64_t counterRate, std::vector<uin
 }
 
 void TRecordingInput::Continue(TReplay replay) {
-  // The first step played now comes one step's length after the last one recorded.
-  const uint32_t last = replay.Steps.empty() ? replay.StartClock : replay.Steps.back().Clock;
-  const uint32_t stepMs = static_cast<uint32_t>(kStepSeconds * 1000);
-  clockShift_ = last + stepMs - inner_.Now();
   replay_ = std::move(replay);
   step_.reset();
   unrecordable_ = false;
+  continuing_ = true;
 }
 
 void TRecordingInput::BeginStep(int64_t ticks) {
   if (!replay_)
     return;
   EndStep();
+  if (continuing_) {
+    // The first step played on comes one step's length after the last one recorded, however
+    // long the game was away.
+    const uint32_t last =
+        replay_->Steps.empty() ? replay_->StartClock : replay_->Steps.back().Clock;
+    clockShift_ = last + static_cast<uint32_t>(kStepSeconds * 1000) - inner_.Now();
+    continuing_ = false;
+  }
   step_ = TReplayStep{.Ticks = static_cast<uint64_t>(ticks), .Clock = Clock(), .Events = {}};
   keysDown_.reset();
   pointerClicked_ = false;

@@ -18,8 +18,8 @@ class TRecordingInput : public TRulesInput {
   // A game begins on the generator seeded with `seed`; `settings` are the settings the rules read.
   void Start(uint32_t seed, uint64_t counterRate, std::vector<uint8_t> settings);
   // A game re-run from its replay so far carries on: its steps are recorded after the replay's,
-  // and the clock the rules read goes on from the replay's last step, whatever the desktop's
-  // clock says now.
+  // and the clock the rules read goes on from the replay's last step at the next step played,
+  // whatever the desktop's clock says then.
   void Continue(TReplay replay);
   bool Recording() const { return replay_.has_value(); }
   // The game's replay so far: its closed steps, without a result. Null when no game is recorded.
@@ -52,4 +52,5 @@ class TRecordingInput : public TRulesInput {
   int32_t pointerReadings_ = 0;
   bool unrecordable_ = false;
   uint32_t clockShift_ = 0;
+  bool continuing_ = false;  // the clock's shift is set at the next step
 };

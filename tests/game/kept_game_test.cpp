@@ -111,8 +111,10 @@ class KeptGameTest : public ProgramTest {
 };
 
 TEST_F(KeptGameTest, AClosedGameIsPlayedOnFromWhereItWasLeftAndItsWholeReplayVerifies) {
-  const TReplayResult left =
-      PlayAndClose(true, [](double) { return Rules->Game->GetLevel() >= 2; });
+  // Closed in the middle of level 2, the ball in play.
+  int passesInLevel2 = 0;
+  const TReplayResult left = PlayAndClose(
+      true, [&](double) { return Rules->Game->GetLevel() >= 2 && ++passesInLevel2 > 600; });
   ASSERT_EQ(left.Level, 2);
   TReplayRead kept = ReadUnfinishedGame(Data());
   ASSERT_TRUE(kept.Replay) << kept.Error;
@@ -138,6 +140,11 @@ TEST_F(KeptGameTest, AClosedGameIsPlayedOnFromWhereItWasLeftAndItsWholeReplayVer
   kept = ReadUnfinishedGame(Data());
   ASSERT_TRUE(kept.Replay) << kept.Error;
   EXPECT_GT(kept.Replay->Steps.size(), keptSteps + 100);
+  // The rules' clock goes on from where the game was left, not from when it was brought back:
+  // what they time (a bonus, the paddle's gun) has not run on while the game was away.
+  const uint32_t gap =
+      kept.Replay->Steps[keptSteps].Clock - kept.Replay->Steps[keptSteps - 1].Clock;
+  EXPECT_LT(gap, 50u);
   const TRerun rerun = RerunReplay(*kept.Replay);
   ASSERT_TRUE(rerun.Reached) << rerun.Refusal;
   EXPECT_EQ(*rerun.Reached, kept.Replay->Result);
