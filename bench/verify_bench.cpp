@@ -7,7 +7,7 @@
 //    plays it on: the engine pass that re-runs it to where it was left, scaled to a game of 20
 //    minutes ("cpu_seconds_per_20_minutes"; target: under 0.2 s);
 //  - KeepBotGame: what keeping the game in progress costs: the run step's share (handing over the
-//    last five seconds) and the keeper thread's (packing and writing the whole game so far).
+//    last two seconds) and the keeper thread's (packing and writing the whole game so far).
 // QB_BENCH_GAME_MINUTES sets how long the bot plays (default 10).
 #include <benchmark/benchmark.h>
 
@@ -180,8 +180,8 @@ void KeepBotGame(benchmark::State& state) {
   }
   TempProgramFolder folder(TempProgramFolder::Contents::GameData);
   TReplay sofar = game.Replay;
-  const auto lastFiveSeconds = static_cast<ptrdiff_t>(game.Replay.Steps.size()) - 300;
-  sofar.Steps.resize(static_cast<size_t>(lastFiveSeconds));
+  const auto lastTwoSeconds = static_cast<ptrdiff_t>(game.Replay.Steps.size()) - 120;
+  sofar.Steps.resize(static_cast<size_t>(lastTwoSeconds));
   double handOver = 0;
   double write = 0;
   for (auto _ : state) {
