@@ -36,7 +36,9 @@ td.name { font-weight: 600; overflow-wrap: anywhere; }
 td.score { color: #ffd66e; font-weight: 600; }
 tr:nth-child(-n+3) td.rank { color: #ffd66e; }
 td.date { color: #a9b3d9; white-space: nowrap; }
-td.replay a, .note a { color: #8fd3ff; }
+td.replay { text-align: center; }
+td.replay a { color: #8fd3ff; text-decoration: none; }
+.note a { color: #8fd3ff; }
 .mark { display: inline-block; margin-left: .4rem; padding: 0 .4rem; border-radius: .3rem;
   font-size: .7rem; font-weight: 400; color: #ffb3a1; border: 1px solid #ffb3a166; }
 .note { font-size: .9rem; color: #a9b3d9; }
@@ -189,7 +191,7 @@ std::string WorldPageHtml(const WorldView& view, const std::vector<StoredResult>
   } else {
     page +=
         "<table>\n<thead><tr><th>#</th><th>Name</th><th>Country</th><th class=\"score\">Score</th>"
-        "<th>Date</th><th>Replay</th></tr></thead>\n<tbody>\n";
+        "<th>Date</th><th title=\"Replay\">&#9654;</th></tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < results.size(); ++i) {
       const StoredResult& r = results[i];
       const bool verified = r.State == Verdict::Verified;
@@ -200,7 +202,9 @@ std::string WorldPageHtml(const WorldView& view, const std::vector<StoredResult>
               (verified ? "" : "<span class=\"mark\">unverified</span>") +
               "</td><td class=\"date\">" + Date(r.Time) + "</td><td class=\"replay\">";
       if (r.HasReplay) {
-        page += "<a href=\"" + EscapeHtml(ReplayLink(r.Id)) + "\" download>Replay</a>";
+        // A narrow column, so that a phone's screen holds the whole row.
+        page += "<a href=\"" + EscapeHtml(ReplayLink(r.Id)) +
+                "\" download title=\"Replay\" aria-label=\"Replay\">&#9654;</a>";
       }
       page += "</td></tr>\n";
     }

@@ -137,7 +137,7 @@ TEST_F(ReplayUploadTest, AReplayThatReachesTheClaimedScoreIsVerifiedListedAndSer
             std::string::npos)
       << json;
   const std::string html = Get("/cgi/version.pl?prg=Quasarball&show&type=0").second;
-  EXPECT_NE(html.find(R"(<a href="/cgi/replay?prg=Quasarball&amp;id=1" download>Replay</a>)"),
+  EXPECT_NE(html.find(R"(<a href="/cgi/replay?prg=Quasarball&amp;id=1" download title="Replay" aria-label="Replay">&#9654;</a>)"),
             std::string::npos)
       << html;
   EXPECT_NE(html.find("<code>quasarball --replay FILE</code>"), std::string::npos);
