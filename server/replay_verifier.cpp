@@ -8,10 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <regex>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace scores {
 namespace {
@@ -106,6 +110,32 @@ int Above(int fd) {
   _exit(127);
 }
 
+// The score in quasarball-verify's line "score S level L lives V ended" (or "unfinished"), the
+// whole of what it prints when it reached what the replay claims; nothing for other output.
+std::optional<int64_t> ReachedScore(std::string_view output) {
+  if (output.ends_with('\n')) {
+    output.remove_suffix(1);
+  }
+  std::vector<std::string_view> words;
+  for (size_t start = 0; start <= output.size();) {
+    const size_t space = std::min(output.find(' ', start), output.size());
+    words.push_back(output.substr(start, space - start));
+    start = space + 1;
+  }
+  const auto number = [](std::string_view text) {
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty()
+               ? std::optional(value)
+               : std::nullopt;
+  };
+  if (words.size() != 7 || words[0] != "score" || words[2] != "level" || words[4] != "lives" ||
+      (words[6] != "ended" && words[6] != "unfinished") || !number(words[3]) || !number(words[5])) {
+    return std::nullopt;
+  }
+  return number(words[1]);
+}
+
 }  // namespace
 
 VerifierRun RunVerifier(const std::string& program, const std::string& replay,
@@ -187,13 +217,11 @@ Verdict JudgeRun(const VerifierRun& run, int64_t claimed) {
   if (run.Code != kReachedClaim) {
     return Verdict::Unverified;
   }
-  static const std::regex reached(
-      R"(^score (-?[0-9]{1,10}) level [0-9]+ lives [0-9]+ (ended|unfinished)\n?$)");
-  std::smatch found;
-  if (!std::regex_match(run.Output, found, reached)) {
+  const std::optional<int64_t> reached = ReachedScore(run.Output);
+  if (!reached) {
     return Verdict::Unverified;
   }
-  return std::stoll(found[1].str()) == claimed ? Verdict::Verified : Verdict::Refused;
+  return *reached == claimed ? Verdict::Verified : Verdict::Refused;
 }
 
 ReplayVerifier::Slot& ReplayVerifier::Slot::operator=(Slot&& other) noexcept {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 
 #include "persist/settings.h"
 #include "scores_process.h"
@@ -44,16 +43,16 @@ std::optional<RealReplay> IdleReplay(const std::string& verifier, size_t steps) 
   std::ofstream(path, std::ios::binary) << Encode(replay);
   // The replay claims nothing yet; the verifier says what it reaches instead.
   const Finished run = Run({verifier, path}, 60);
-  static const std::regex reached(R"(^score (-?\d+) level (\d+) lives (\d+) (ended|unfinished))");
-  std::smatch found;
   if (run.Status != 0 && run.Status != 1) {
     return std::nullopt;
   }
-  if (!std::regex_search(run.Output, found, reached)) {
+  int score = 0, level = 0, lives = 0;
+  char end[16] = {};
+  if (std::sscanf(run.Output.c_str(), "score %d level %d lives %d %15[a-z]", &score, &level, &lives,
+                  end) != 4) {
     return std::nullopt;
   }
-  replay.Result = {std::stoi(found[1].str()), std::stoi(found[2].str()), std::stoi(found[3].str()),
-                   found[4].str() == "ended"};
+  replay.Result = {score, level, lives, std::string(end) == "ended"};
   return RealReplay{Encode(replay), replay.Result};
 }
 

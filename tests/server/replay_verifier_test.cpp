@@ -38,6 +38,8 @@ TEST(JudgeRun, OnlyAReRunToTheClaimedScoreVerifiesAndOnlyAJudgementRefuses) {
       {End::Exited, 0, "", Verdict::Unverified},
       {End::Exited, 0, "score 500 level 3 lives 1 ended\nscore 9 level 1 lives 1 ended\n",
        Verdict::Unverified},
+      {End::Exited, 0, "score 500 level 3 lives 1 ended and more\n", Verdict::Unverified},
+      {End::Exited, 0, "score 5O0 level 3 lives 1 ended\n", Verdict::Unverified},
       {End::Exited, 64, "", Verdict::Unverified},
       {End::Exited, 127, "", Verdict::Unverified},
       {End::Signalled, 6, "score 500 level 3 lives 1 ended\n", Verdict::Unverified},
