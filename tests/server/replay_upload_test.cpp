@@ -137,8 +137,10 @@ TEST_F(ReplayUploadTest, AReplayThatReachesTheClaimedScoreIsVerifiedListedAndSer
             std::string::npos)
       << json;
   const std::string html = Get("/cgi/version.pl?prg=Quasarball&show&type=0").second;
-  EXPECT_NE(html.find(R"(<a href="/cgi/replay?prg=Quasarball&amp;id=1" download title="Replay" aria-label="Replay">&#9654;</a>)"),
-            std::string::npos)
+  EXPECT_NE(
+      html.find(
+          R"(<a href="/cgi/replay?prg=Quasarball&amp;id=1" download title="Replay" aria-label="Replay">&#9654;</a>)"),
+      std::string::npos)
       << html;
   EXPECT_NE(html.find("<code>quasarball --replay FILE</code>"), std::string::npos);
 
@@ -217,6 +219,40 @@ TEST_F(ReplayUploadTest, HostilePostsAreRefusedCountedAndStoreNothing) {
   EXPECT_EQ(Metric(page, "quasarball_refused_total{reason=\"replay-repeated\"}"), 1) << page;
   EXPECT_EQ(Metric(page, "quasarball_requests_total{kind=\"replay-upload\",status=\"202\"}"), 1);
   EXPECT_EQ(Metric(page, "quasarball_verdicts_total{verdict=\"verified\"}"), 1);
+}
+
+// A body is read within its time and only two at once from one address: a third waits for
+// nobody, and one that stops coming is cut and counted.
+TEST_F(ReplayUploadTest, ASlowBodyIsCutAndAThirdAtOnceIsRefused) {
+  StartServer({"--verifier", FakeVerifier("score-500"), "--body-timeout", "2"});
+  const std::string token = Upload("Slow", 500);
+  const std::string head =
+      "POST " + ReplayTarget(token) + " HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\nsome";
+  std::vector<std::unique_ptr<RawClient>> slow;
+  for (int i = 0; i < 2; ++i) {
+    slow.push_back(RawClient::Connect(server_->Port()));
+    ASSERT_TRUE(slow.back() && slow.back()->Send(head));
+  }
+  std::this_thread::sleep_for(200ms);
+  const auto third = RawClient::Connect(server_->Port());
+  ASSERT_TRUE(third && third->Send(head));
+  const std::optional<scores_test::RawReply> crowded = third->Read(5);
+  ASSERT_TRUE(crowded);
+  EXPECT_EQ(crowded->Status, 503);
+  for (const auto& client : slow) {
+    EXPECT_TRUE(client->Closed(5)) << "a body that stopped coming was not cut in time";
+  }
+  // The service hears of a cut connection a moment after its client does.
+  std::string page = Metrics();
+  for (int wait = 0;
+       wait < 100 && Metric(page, "quasarball_refused_total{reason=\"body-cut\"}") < 2; ++wait) {
+    std::this_thread::sleep_for(50ms);
+    page = Metrics();
+  }
+  EXPECT_EQ(Metric(page, "quasarball_refused_total{reason=\"body-cut\"}"), 2) << page;
+  EXPECT_EQ(Metric(page, "quasarball_refused_total{reason=\"replay-crowded\"}"), 1) << page;
+  EXPECT_EQ(PostReplay(token, scores_test::SomeReplayBytes()).first, 202)
+      << "the cut bodies used up the result's wait";
 }
 
 TEST_F(ReplayUploadTest, EveryReplayPostCountsAgainstTheUploadLimit) {
