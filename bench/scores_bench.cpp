@@ -104,6 +104,25 @@ double CpuSeconds(int pid, bool withChildren = false) {
   return seconds;
 }
 
+// User and system CPU seconds of the children `pid` has waited for.
+double ChildrenCpuSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) {
+    return 0;
+  }
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; fields >> field && i <= 17; ++i) {
+    if (i == 16 || i == 17) {
+      ticks += std::stod(field);
+    }
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 std::string TokenOf(const std::string& reply) {
   size_t at = 0;
   for (int field = 0; field < 4; ++field) {
@@ -465,47 +484,54 @@ void ReplayPhase(const scores_test::TempFolder& folder, int clients, double seco
       "world-page views alone, then while %d addresses send a result and its replay "
       "(%zu bytes, claiming score %d) every 12 s\n",
       addresses, replay->Bytes.size(), replay->Reached.Score);
-  double cpu = CpuSeconds(pid, true);
-  Phase alone = Run({server->Port()}, clients, seconds, {pid}, ViewAll);
-  Report("world-page views alone", alone, seconds, 1);
-  std::printf("  service CPU %.2f s\n", CpuSeconds(pid, true) - cpu);
+  // Two rounds of each, taking turns, so that what else the machine does falls on both alike.
+  long alone = 0;
+  long busy = 0;
+  for (int round = 0; round < 2; ++round) {
+    double cpu = CpuSeconds(pid);
+    Phase quiet = Run({server->Port()}, clients, seconds, {pid}, ViewAll);
+    Report("world-page views alone", quiet, seconds, 1);
+    std::printf("  service CPU %.2f s\n", CpuSeconds(pid) - cpu);
+    alone += quiet.Done;
 
-  std::atomic<bool> stop = false;
-  std::atomic<long> taken = 0;
-  std::vector<std::thread> senders;
-  for (int a = 0; a < addresses; ++a) {
-    senders.emplace_back([&, a] {
-      const std::string from = "127.0.3." + std::to_string(1 + a);
-      // The addresses take turns, so that replays arrive evenly rather than all at once.
-      auto next = Clock::now() + std::chrono::milliseconds(12'000 * a / addresses);
-      for (long n = 0; !stop; ++n) {
-        while (!stop && Clock::now() < next) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::atomic<bool> stop = false;
+    std::atomic<long> taken = 0;
+    std::vector<std::thread> senders;
+    for (int a = 0; a < addresses; ++a) {
+      senders.emplace_back([&, a] {
+        const std::string from = "127.0.3." + std::to_string(1 + a);
+        // The addresses take turns, so that replays arrive evenly rather than all at once.
+        auto next = Clock::now() + std::chrono::milliseconds(12'000 * a / addresses);
+        for (long n = 0; !stop; ++n) {
+          while (!stop && Clock::now() < next) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+          if (stop) {
+            break;
+          }
+          next += std::chrono::seconds(12);
+          const long unique = (round * addresses + a) * 100'000 + n;
+          taken += SendWithReplay(server->Port(), from, *replay, unique) ? 1 : 0;
         }
-        if (stop) {
-          break;
-        }
-        next += std::chrono::seconds(12);
-        taken += SendWithReplay(server->Port(), from, *replay, a * 100'000 + n) ? 1 : 0;
-      }
-    });
+      });
+    }
+    cpu = CpuSeconds(pid);
+    const double verifiers = ChildrenCpuSeconds(pid);
+    const long judged = MetricOf(server->Port(), "quasarball_verdicts_total{verdict=\"verified\"}");
+    Phase loaded = Run({server->Port()}, clients, seconds, {pid}, ViewAll);
+    stop = true;
+    for (std::thread& t : senders) {
+      t.join();
+    }
+    Report("world-page views with replays arriving", loaded, seconds, 1);
+    std::printf(
+        "  replays taken %ld, verified %ld; CPU: service %.2f s, verifiers %.2f s\n", taken.load(),
+        MetricOf(server->Port(), "quasarball_verdicts_total{verdict=\"verified\"}") - judged,
+        CpuSeconds(pid) - cpu, ChildrenCpuSeconds(pid) - verifiers);
+    busy += loaded.Done;
   }
-  cpu = CpuSeconds(pid, true);
-  const long judgedBefore =
-      MetricOf(server->Port(), "quasarball_verdicts_total{verdict=\"verified\"}");
-  Phase busy = Run({server->Port()}, clients, seconds, {pid}, ViewAll);
-  stop = true;
-  for (std::thread& t : senders) {
-    t.join();
-  }
-  Report("world-page views with replays arriving", busy, seconds, 1);
-  std::printf(
-      "  replays taken %ld, verified %ld; service and verifiers' CPU %.2f s\n", taken.load(),
-      MetricOf(server->Port(), "quasarball_verdicts_total{verdict=\"verified\"}") - judgedBefore,
-      CpuSeconds(pid, true) - cpu);
-  std::printf(
-      "  views with replays / views alone: %.3f\n",
-      alone.Done > 0 ? static_cast<double>(busy.Done) / static_cast<double>(alone.Done) : 0.0);
+  std::printf("  views with replays / views alone, over both rounds: %.3f\n",
+              alone > 0 ? static_cast<double>(busy) / static_cast<double>(alone) : 0.0);
   server->Signal(SIGTERM);
   server->Wait(10);
 }
