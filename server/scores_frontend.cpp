@@ -91,11 +91,6 @@ HttpReply ScoresFrontend::Handle(const HttpRequest& request) {
       metrics_.Refused("range");
       kind = "range";
       reply = Plain(416, "ranges are not served here; ask without a Range header");
-    } else if (replayUpload && request.BodyCrowded) {
-      service_.CountRefused(address, now);
-      metrics_.Refused("replay-crowded");
-      kind = "replay-upload";
-      reply = Plain(503, "too many replays are arriving at once; try again in a minute");
     } else if (target.Path == kMetricsPath) {
       kind = "metrics";
       if (!service_.Admit(address, now)) {
@@ -118,6 +113,7 @@ HttpReply ScoresFrontend::Handle(const HttpRequest& request) {
       in.Post = replayUpload;
       in.BodyBytes = request.BodyLength;
       in.Body = request.Body;
+      in.BodyCrowded = request.BodyCrowded;
       const ScoresReply out = service_.Handle(in);
       kind = out.Kind;
       reply = {out.Status, out.ContentType, out.Body, out.Headers};

@@ -192,6 +192,9 @@ ScoresReply ScoresService::ReplayUpload(const ScoresRequest& request) {
     reply.Refusal = std::string("replay-") + why;
     return reply;
   };
+  if (request.BodyCrowded) {
+    return refuse(503, "crowded", "too many replays are arriving at once; try again in a minute");
+  }
   if (request.BodyBytes > kMaxReplayBytes) {
     return refuse(413, "oversized", "a replay may have at most 4 MiB");
   }

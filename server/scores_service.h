@@ -38,6 +38,7 @@ struct ScoresRequest {
   bool Post = false;                               // a POST rather than a GET or HEAD
   size_t BodyBytes = 0;                            // the length of the body it announced
   std::optional<std::string> Body{};               // the body, when it was read
+  bool BodyCrowded = false;  // not read: the bodies being read already take what is allowed
 };
 
 struct ScoresReply {
