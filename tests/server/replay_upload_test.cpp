@@ -272,9 +272,12 @@ TEST_F(ReplayUploadTest, AVerifierThatHangsCrashesGrowsOrSpinsLeavesTheResultUnv
 #endif
   for (const std::string& behaviour : behaviours) {
     SCOPED_TRACE(behaviour);
-    StartServer({"--verifier", FakeVerifier(behaviour), "--verify-seconds", "3", "--verify-cpu",
-                 "1", "--verify-memory", "256"},
-                behaviour + ".sqlite");
+    std::vector<std::string> args = {"--verifier", FakeVerifier(behaviour), "--verify-seconds",
+                                     "3",          "--verify-cpu",          "1"};
+    if (behaviour == "grow") {
+      args.insert(args.end(), {"--verify-memory", "256"});
+    }
+    StartServer(args, behaviour + ".sqlite");
     const std::string token = Upload("Tried", 500);
     ASSERT_EQ(PostReplay(token, scores_test::SomeReplayBytes()).first, 202);
     // The world page is served while the verifier misbehaves.
