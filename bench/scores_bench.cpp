@@ -5,11 +5,17 @@
 //   2. 300 slow clients (a header line every 2 s) and 300 idle ones, each reconnecting when
 //      cut, while one normal client asks for versions on fresh connections: its latency;
 //   3. four requests of a million headers each;
-//   4. PostgreSQL (a server of our own, with its default durability) under two instances:
+//   4. world-page views (all results, a full page) alone, then while results and their
+//      replays arrive at the upload limit from many addresses (each address a result and its
+//      replay every 12 s, which is 10 uploads a minute), every replay re-run by the service's
+//      quasarball-verify: a game's replay file when one is given, else a game begun and left
+//      alone for five minutes;
+//   5. PostgreSQL (a server of our own, with its default durability) under two instances:
 //      pairs whose version is asked at one instance and whose upload goes to the other, then
 //      views spread over both.
-// The per-address limits are raised for the load phases (every client is on loopback).
-//   build/scores_bench [seconds per phase] [clients]
+// The per-address limits are raised for the load phases (every client is on loopback), but for
+// the upload limit in phase 4.
+//   build/scores_bench [seconds per phase] [clients] [replaying addresses] [replay file]
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -32,6 +38,9 @@
 #include "online/record_codec.h"
 #include "postgres_server.h"
 #include "raw_client.h"
+#include "replay/replay.h"
+#include "replay/rules_version.h"
+#include "replay_fixture.h"
 #include "scores_process.h"
 
 namespace {
@@ -93,6 +102,25 @@ double CpuSeconds(int pid, bool withChildren = false) {
     }
   }
   return seconds;
+}
+
+// User and system CPU seconds of the children `pid` has waited for.
+double ChildrenCpuSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) {
+    return 0;
+  }
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; fields >> field && i <= 17; ++i) {
+    if (i == 16 || i == 17) {
+      ticks += std::stod(field);
+    }
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::string TokenOf(const std::string& reply) {
@@ -211,6 +239,12 @@ long OpenTokens(int port) {
 bool View(Connections& connections, int, long n) {
   const auto page = connections[static_cast<size_t>(n) % connections.size()]->Get(
       "/cgi/version.pl?prg=Quasarball&show&type=0");
+  return page && page->status == 200;
+}
+
+bool ViewAll(Connections& connections, int, long n) {
+  const auto page = connections[static_cast<size_t>(n) % connections.size()]->Get(
+      "/cgi/version.pl?prg=Quasarball&show&type=0&all");
   return page && page->status == 200;
 }
 
@@ -367,9 +401,145 @@ void HeadersPhase(ScoresProcess& server, int pid) {
 
 }  // namespace
 
+long MetricOf(int port, const std::string& name) {
+  httplib::Client client("127.0.0.1", port);
+  const auto page = client.Get("/metrics");
+  const size_t at = page ? page->body.find("\n" + name + " ") : std::string::npos;
+  return at == std::string::npos ? 0 : std::atol(page->body.c_str() + at + name.size() + 2);
+}
+
+// Letters only, as a name must be, and different for every `n`.
+std::string NameFor(long n) {
+  std::string name = "R";
+  for (; n > 0 && name.size() < 10; n /= 26) {
+    name += static_cast<char>('a' + n % 26);
+  }
+  return name;
+}
+
+// One address's result and replay, as the game sends them: true when the replay was taken.
+bool SendWithReplay(int port, const std::string& from, const scores_test::RealReplay& replay,
+                    long n) {
+  const auto version = scores_test::RawGet(port, kVersion, "", from);
+  if (!version || version->Status != 200) {
+    return false;
+  }
+  const std::string token = TokenOf(version->Body);
+  const std::string inf =
+      EncodeRecord(BuildResultRecord(NameFor(n), replay.Reached.Score, token, "UK"));
+  const auto upload =
+      scores_test::RawGet(port, "/cgi/version.pl?hs&prg=Quasarball&inf=" + inf, "", from);
+  if (!upload || upload->Status != 200) {
+    return false;
+  }
+  const auto client = scores_test::RawClient::Connect(port, from);
+  if (!client ||
+      !client->Send("POST /cgi/replay?prg=Quasarball&rules=" + std::to_string(kRulesVersion) +
+                    "&token=" + token + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                    std::to_string(replay.Bytes.size()) + "\r\n\r\n" + replay.Bytes)) {
+    return false;
+  }
+  const auto taken = client->Read(10);
+  return taken && taken->Status == 202;
+}
+
+// A game's replay file, with the score it claims; nothing when it is none.
+std::optional<scores_test::RealReplay> ReplayFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const TReplayRead read =
+      DecodeReplay({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  if (!read.Replay) {
+    return std::nullopt;
+  }
+  return scores_test::RealReplay{bytes, read.Replay->Result};
+}
+
+void ReplayPhase(const scores_test::TempFolder& folder, int clients, double seconds, int addresses,
+                 const char* replayFile) {
+  const std::optional<scores_test::RealReplay> replay =
+      replayFile ? ReplayFile(replayFile) : scores_test::IdleReplay(QB_VERIFIER, 5 * 60 * 60);
+  if (!replay) {
+    std::printf("replay phase skipped: no replay to send\n");
+    return;
+  }
+  const std::string database = folder.File("replays.sqlite");
+  {
+    auto filling = ScoresProcess::Start(database, kRaised, folder.File("log-fill"));
+    if (!filling) {
+      return;
+    }
+    Run({filling->Port()}, clients, 3, {filling->Pid()}, UploadPair);
+  }
+  auto server = ScoresProcess::Start(
+      database,
+      {"--request-limit", "1000000000", "--max-per-address", "1000", "--verifier", QB_VERIFIER},
+      folder.File("log-replays"));
+  if (!server) {
+    std::printf("replay phase skipped: the service did not start\n");
+    return;
+  }
+  const int pid = server->Pid();
+  std::printf(
+      "world-page views alone, then while %d addresses send a result and its replay "
+      "(%zu bytes, claiming score %d) every 12 s\n",
+      addresses, replay->Bytes.size(), replay->Reached.Score);
+  // Two rounds of each, taking turns, so that what else the machine does falls on both alike.
+  long alone = 0;
+  long busy = 0;
+  for (int round = 0; round < 2; ++round) {
+    double cpu = CpuSeconds(pid);
+    Phase quiet = Run({server->Port()}, clients, seconds, {pid}, ViewAll);
+    Report("world-page views alone", quiet, seconds, 1);
+    std::printf("  service CPU %.2f s\n", CpuSeconds(pid) - cpu);
+    alone += quiet.Done;
+
+    std::atomic<bool> stop = false;
+    std::atomic<long> taken = 0;
+    std::vector<std::thread> senders;
+    for (int a = 0; a < addresses; ++a) {
+      senders.emplace_back([&, a] {
+        const std::string from = "127.0.3." + std::to_string(1 + a);
+        // The addresses take turns, so that replays arrive evenly rather than all at once.
+        auto next = Clock::now() + std::chrono::milliseconds(12'000 * a / addresses);
+        for (long n = 0; !stop; ++n) {
+          while (!stop && Clock::now() < next) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+          if (stop) {
+            break;
+          }
+          next += std::chrono::seconds(12);
+          const long unique = (round * addresses + a) * 100'000 + n;
+          taken += SendWithReplay(server->Port(), from, *replay, unique) ? 1 : 0;
+        }
+      });
+    }
+    cpu = CpuSeconds(pid);
+    const double verifiers = ChildrenCpuSeconds(pid);
+    const long judged = MetricOf(server->Port(), "quasarball_verdicts_total{verdict=\"verified\"}");
+    Phase loaded = Run({server->Port()}, clients, seconds, {pid}, ViewAll);
+    stop = true;
+    for (std::thread& t : senders) {
+      t.join();
+    }
+    Report("world-page views with replays arriving", loaded, seconds, 1);
+    std::printf(
+        "  replays taken %ld, verified %ld; CPU: service %.2f s, verifiers %.2f s\n", taken.load(),
+        MetricOf(server->Port(), "quasarball_verdicts_total{verdict=\"verified\"}") - judged,
+        CpuSeconds(pid) - cpu, ChildrenCpuSeconds(pid) - verifiers);
+    busy += loaded.Done;
+  }
+  std::printf("  views with replays / views alone, over both rounds: %.3f\n",
+              alone > 0 ? static_cast<double>(busy) / static_cast<double>(alone) : 0.0);
+  server->Signal(SIGTERM);
+  server->Wait(10);
+}
+
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
   const int clients = argc > 2 ? std::atoi(argv[2]) : 32;
+  const int replaying = argc > 3 ? std::atoi(argv[3]) : 64;
   scores_test::TempFolder folder;
 
   auto sqlite = ScoresProcess::Start(folder.File("scores.sqlite"), kRaised, folder.File("log"));
@@ -403,6 +573,8 @@ int main(int argc, char** argv) {
   const int stopped = sqlite->Wait(10).value_or(-1);
   std::printf("SIGTERM: status %d after %.0f ms\n", stopped,
               std::chrono::duration<double, std::milli>(Clock::now() - stopStart).count());
+
+  ReplayPhase(folder, clients, seconds, replaying, argc > 4 ? argv[4] : nullptr);
 
   std::string error;
   // pg_stat_statements tells which statements the database's time goes to.

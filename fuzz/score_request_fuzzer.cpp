@@ -1,6 +1,7 @@
 // The high-score service's requests: the target of a GET ("/cgi/version.pl?prg=…&hs=1&inf=…")
 // split and decoded as the server does it, then handled by the service over a store in memory,
-// so only the parsing and the rules run.
+// so only the parsing and the rules run. A target on the replay's path is a replay's POST too,
+// with the bytes after its first line break as the body.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,11 @@ class MemoryStore final : public scores::ScoreStore {
   std::vector<scores::StoredResult> BestResults(const scores::ResultQuery&) override {
     return {{"Anonymous", "Nowhere", 100, 0}};
   }
+  scores::ReplayAttach AttachReplay(std::string_view, int64_t, const std::string&) override {
+    return {scores::ReplayAttach::Attached, 1, 100};
+  }
+  void SetVerdict(int64_t, scores::Verdict) override {}
+  std::optional<std::string> Replay(int64_t) override { return std::string("replay"); }
   std::vector<scores::NewResult> added;
 };
 
@@ -40,9 +46,15 @@ bool Letters(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const scores::Target target =
-      scores::ParseTarget(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const size_t lineEnd = input.find('\n');
+  const scores::Target target = scores::ParseTarget(input.substr(0, lineEnd));
   scores::ScoresRequest request;
+  if (target.Path == scores::kReplayPath && lineEnd != std::string_view::npos) {
+    request.Post = true;
+    request.Body = std::string(input.substr(lineEnd + 1));
+    request.BodyBytes = request.Body->size();
+  }
   request.Path = target.Path;
   request.Params = target.Params;
   request.QueryBytes = target.QueryBytes;

@@ -31,6 +31,9 @@ struct HttpServer::Connection {
   bool Responded = false;  // its reply is queued
   int Requests = 0;        // requests answered in full on this connection
   int LibraryStatus = 0;   // what the library answered a request it refused itself
+  bool Reading = false;    // its body is being read
+  size_t BodyRoom = 0;     // bytes of the shared body budget it holds
+  std::string Body;        // what came of it so far
 };
 
 const char* RefusalName(Refusal refusal) {
@@ -43,6 +46,8 @@ const char* RefusalName(Refusal refusal) {
       return "no-request";
     case Refusal::Connections:
       return "connections";
+    case Refusal::BodyCut:
+      return "body-cut";
   }
   return "refused";
 }
@@ -79,6 +84,25 @@ std::string PeerOf(const sockaddr* address) {
               sizeof text);
   }
   return text;
+}
+
+// The announced body's length; nothing for a body without one (chunked), 0 for none.
+std::optional<size_t> BodyLengthOf(MHD_Connection* connection) {
+  const char* length =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+  if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING) !=
+      nullptr) {
+    return std::nullopt;
+  }
+  if (!length) {
+    return 0;
+  }
+  const std::string_view text(length);
+  if (text.empty() || text.size() > 15 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(std::stoull(std::string(text)));
 }
 
 int StatusOf(MHD_Connection* connection) {
@@ -162,6 +186,11 @@ struct HttpCallbacks {
     if (mine->HaveLine && mine->Answered) {
       --server->replying_;  // the reply never finished
     }
+    const bool bodyCut = mine->Reading;
+    ReleaseBody(*server, *mine);
+    if (!server->stopping_ && server->refused_ && bodyCut) {
+      server->refused_(mine->Peer, Refusal::BodyCut, 0);
+    }
     if (!server->stopping_ && server->refused_) {
       if (mine->HaveLine && !mine->Answered) {
         const int status = mine->LibraryStatus ? mine->LibraryStatus : StatusOf(connection);
@@ -172,6 +201,33 @@ struct HttpCallbacks {
       }
     }
     --server->open_;
+  }
+
+  static void ReleaseBody(HttpServer& server, HttpServer::Connection& mine) {
+    if (mine.BodyRoom > 0) {
+      server.ReleaseBody(mine.Peer, mine.BodyRoom);
+    }
+    mine.BodyRoom = 0;
+    mine.Reading = false;
+    mine.Body = std::string();
+  }
+
+  static HttpRequest RequestOf(MHD_Connection* connection, const HttpServer::Connection& mine,
+                               std::string_view verb) {
+    HttpRequest request;
+    request.Method = std::string(verb);
+    request.Target = mine.Target;
+    request.Peer = mine.Peer;
+    MHD_get_connection_values_n(
+        connection, MHD_HEADER_KIND,
+        [](void* headers, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+           size_t valueSize) {
+          static_cast<HttpRequest*>(headers)->Headers.emplace_back(
+              std::string(key, keySize), value ? std::string(value, valueSize) : std::string());
+          return MHD_YES;
+        },
+        &request);
+    return request;
   }
 
   // Called once the request line is in, before its headers; the whole target, query included.
@@ -186,7 +242,7 @@ struct HttpCallbacks {
   }
 
   static MHD_Result Answer(void* self, MHD_Connection* connection, const char*, const char* method,
-                           const char*, const char*, size_t* uploadSize, void** context) {
+                           const char*, const char* upload, size_t* uploadSize, void** context) {
     auto* server = static_cast<HttpServer*>(self);
     auto* mine = static_cast<HttpServer::Connection*>(*context);
     if (!mine) {
@@ -194,22 +250,47 @@ struct HttpCallbacks {
     }
     const std::string_view verb = method ? method : "";
     bool body = false;
+    bool crowded = false;
+    std::optional<size_t> length = 0;
     if (!mine->Answered) {
       // The first call: the headers are whole. A request that announces no body is answered
       // at the next call, once the library has seen that none follows (a reply queued now would
-      // count as early and close the connection). Any other is refused now, before its body:
-      // the library then closes the connection instead of reading it.
+      // count as early and close the connection). A body the owner takes is read first, and
+      // the request answered once it is whole. Any other is refused now, before its body: the
+      // library then closes the connection instead of reading it.
       mine->Answered = true;
       mine->Responded = false;
       ++server->replying_;
-      const char* length =
-          MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-      body = (length && std::string_view(length) != "0") ||
-             MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
-                                         MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr;
+      length = BodyLengthOf(connection);
+      body = !length || *length > 0;
       if ((verb == "GET" || verb == "HEAD") && !body) {
         return MHD_YES;
       }
+      if (verb == "POST" && length && *length > 0 && *length <= server->limits_.BodyBytes &&
+          server->takesBody_) {
+        HttpRequest headers = RequestOf(connection, *mine, verb);
+        headers.HasBody = true;
+        headers.BodyLength = *length;
+        if (server->takesBody_(headers)) {
+          if (server->ReserveBody(mine->Peer, *length)) {
+            mine->Reading = true;
+            mine->BodyRoom = *length;
+            mine->Body.reserve(*length);
+            mine->Deadline = NowNanos() + static_cast<int64_t>(server->limits_.BodySeconds * 1e9);
+            return MHD_YES;
+          }
+          crowded = true;
+        }
+      }
+    } else if (mine->Reading) {
+      if (*uploadSize > 0) {
+        // The library never passes more than the announced length.
+        mine->Body.append(upload, *uploadSize);
+        *uploadSize = 0;
+        return MHD_YES;
+      }
+      body = true;
+      length = mine->BodyRoom;
     } else if (mine->Responded || *uploadSize > 0) {
       *uploadSize = 0;
       return MHD_YES;
@@ -217,20 +298,14 @@ struct HttpCallbacks {
     mine->Responded = true;
     mine->Deadline = std::numeric_limits<int64_t>::max();
 
-    HttpRequest request;
-    request.Method = std::string(verb);
-    request.Target = mine->Target;
-    request.Peer = mine->Peer;
+    HttpRequest request = RequestOf(connection, *mine, verb);
     request.HasBody = body;
-    MHD_get_connection_values_n(
-        connection, MHD_HEADER_KIND,
-        [](void* headers, MHD_ValueKind, const char* key, size_t keySize, const char* value,
-           size_t valueSize) {
-          static_cast<HttpRequest*>(headers)->Headers.emplace_back(
-              std::string(key, keySize), value ? std::string(value, valueSize) : std::string());
-          return MHD_YES;
-        },
-        &request);
+    request.BodyLength = length.value_or(0);
+    request.BodyCrowded = crowded;
+    if (mine->Reading) {
+      request.Body = std::move(mine->Body);
+      ReleaseBody(*server, *mine);
+    }
     const HttpReply reply = server->handler_(request);
 
     MHD_Response* response = MHD_create_response_from_buffer(
@@ -257,6 +332,12 @@ struct HttpCallbacks {
     }
     if (mine->HaveLine && !mine->Answered) {
       mine->LibraryStatus = StatusOf(connection);
+    }
+    if (mine->Reading) {
+      ReleaseBody(*server, *mine);
+      if (!server->stopping_ && server->refused_) {
+        server->refused_(mine->Peer, Refusal::BodyCut, 0);
+      }
     }
     if (mine->HaveLine && mine->Answered) {
       --server->replying_;
@@ -312,8 +393,39 @@ std::optional<int> HttpServer::Listen(const std::string& host, int port, std::st
   return fd;
 }
 
-HttpServer::HttpServer(HttpLimits limits, Handler handler, RefusalHandler refused)
-    : limits_(limits), handler_(std::move(handler)), refused_(std::move(refused)) {}
+HttpServer::HttpServer(HttpLimits limits, Handler handler, RefusalHandler refused,
+                       BodyFilter takesBody)
+    : limits_(limits),
+      handler_(std::move(handler)),
+      refused_(std::move(refused)),
+      takesBody_(std::move(takesBody)) {}
+
+bool HttpServer::ReserveBody(const std::string& peer, size_t bytes) {
+  const std::lock_guard lock(connectionsMutex_);
+  if (bodyBytes_ + bytes > limits_.BodyMemory) {
+    return false;
+  }
+  if (limits_.BodiesPerAddress > 0) {
+    unsigned& reading = bodiesPerAddress_[peer];
+    if (reading >= limits_.BodiesPerAddress) {
+      return false;
+    }
+    ++reading;
+  }
+  bodyBytes_ += bytes;
+  return true;
+}
+
+void HttpServer::ReleaseBody(const std::string& peer, size_t bytes) {
+  const std::lock_guard lock(connectionsMutex_);
+  bodyBytes_ -= bytes;
+  if (limits_.BodiesPerAddress > 0) {
+    const auto reading = bodiesPerAddress_.find(peer);
+    if (reading != bodiesPerAddress_.end() && --reading->second == 0) {
+      bodiesPerAddress_.erase(reading);
+    }
+  }
+}
 
 HttpServer::~HttpServer() {
   Stop(std::chrono::milliseconds(0));

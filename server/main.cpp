@@ -3,8 +3,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -12,6 +15,8 @@
 #include "metrics.h"
 #include "options.h"
 #include "postgres_store.h"
+#include "replay/rules_version.h"
+#include "replay_verifier.h"
 #include "scores_frontend.h"
 #include "scores_service.h"
 #include "sqlite_store.h"
@@ -33,6 +38,29 @@ void RaiseFileLimit() {
   }
 }
 
+// The quasarball-verify built with this service sits beside it.
+std::string VerifierBesideUs() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) {
+    return {};
+  }
+  const std::filesystem::path beside = self.parent_path() / "quasarball-verify";
+  return access(beside.c_str(), X_OK) == 0 ? beside.string() : std::string();
+}
+
+const char* VerdictName(scores::Verdict verdict) {
+  switch (verdict) {
+    case scores::Verdict::Verified:
+      return "verified";
+    case scores::Verdict::Refused:
+      return "refused";
+    case scores::Verdict::Unverified:
+      break;
+  }
+  return "unverified";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,7 +74,16 @@ int main(int argc, char** argv) {
     std::cerr << "quasarball-scores: " << parse.Error << "\nTry quasarball-scores --help.\n";
     return 2;
   }
-  const scores::ServerOptions& options = *parse.Options;
+  scores::ServerOptions options = *parse.Options;
+  if (options.Verify.Verifiers.count(kRulesVersion) == 0) {
+    if (const std::string beside = VerifierBesideUs(); !beside.empty()) {
+      options.Verify.Verifiers[kRulesVersion] = beside;
+    } else {
+      std::cerr << "quasarball-scores: no quasarball-verify beside this program and no "
+                   "--verifier: replays of rules version "
+                << kRulesVersion << " are kept unverified\n";
+    }
+  }
 
   // Every thread started from here on inherits the mask, so only sigwait below sees them.
   sigset_t stopSignals;
@@ -79,18 +116,26 @@ int main(int argc, char** argv) {
     std::cerr << "quasarball-scores: " << failure.what() << "\n";
     return 1;
   }
-  scores::ScoresService service(*store, options.Service);
   scores::Metrics metrics;
+  std::unique_ptr<scores::ScoresFrontend> frontend;
+  auto verifier = std::make_unique<scores::ReplayVerifier>(
+      *store, options.Verify,
+      [&](int64_t, scores::Verdict verdict, const scores::VerifierRun&, double seconds) {
+        metrics.Judged(VerdictName(verdict));
+        frontend->Log("-", std::string("verdict-") + VerdictName(verdict), 0, seconds * 1000);
+      });
+  scores::ScoresService service(*store, options.Service, verifier.get());
 
   std::unique_ptr<scores::HttpServer> server;
-  scores::ScoresFrontend frontend(
+  frontend = std::make_unique<scores::ScoresFrontend>(
       service, *store, metrics, options.TrustProxy,
       [&server] { return server ? server->OpenConnections() : 0; }, UnixNow);
   server = std::make_unique<scores::HttpServer>(
-      options.Http, [&](const scores::HttpRequest& request) { return frontend.Handle(request); },
+      options.Http, [&](const scores::HttpRequest& request) { return frontend->Handle(request); },
       [&](const std::string& peer, scores::Refusal why, int status) {
-        frontend.Refused(peer, why, status);
-      });
+        frontend->Refused(peer, why, status);
+      },
+      &scores::ScoresFrontend::TakesBody);
   if (!server->Start(*listener, error)) {
     std::cerr << "quasarball-scores: " << error << "\n";
     return 1;
@@ -104,6 +149,8 @@ int main(int argc, char** argv) {
   // takes well under the two seconds a service manager may allow.
   server->Stop(std::chrono::milliseconds(1000));
   server.reset();
+  // Verifications under way are cut short; their results stay unverified.
+  verifier.reset();
   store.reset();
   return 0;
 }

@@ -27,7 +27,12 @@ void Metrics::Limited(std::string_view limit) {
   ++limited_[std::string(limit)];
 }
 
-std::string Metrics::Render(int64_t openTokens, int openConnections) const {
+void Metrics::Judged(std::string_view verdict) {
+  const std::lock_guard lock(mutex_);
+  ++judged_[std::string(verdict)];
+}
+
+std::string Metrics::Render(int64_t openTokens, int openConnections, size_t replaysWaiting) const {
   std::string text;
   char line[256];
   const auto add = [&](const char* format, auto... values) {
@@ -70,6 +75,17 @@ std::string Metrics::Render(int64_t openTokens, int openConnections) const {
     add("quasarball_rate_limited_total{limit=\"%s\"} %llu\n", limit.c_str(),
         static_cast<unsigned long long>(count));
   }
+  text +=
+      "# HELP quasarball_verdicts_total Replays re-run by a verifier, by the verdict.\n"
+      "# TYPE quasarball_verdicts_total counter\n";
+  for (const auto& [verdict, count] : judged_) {
+    add("quasarball_verdicts_total{verdict=\"%s\"} %llu\n", verdict.c_str(),
+        static_cast<unsigned long long>(count));
+  }
+  text +=
+      "# HELP quasarball_replays_waiting Replays queued for verification or being re-run.\n"
+      "# TYPE quasarball_replays_waiting gauge\n";
+  add("quasarball_replays_waiting %zu\n", replaysWaiting);
   text +=
       "# HELP quasarball_open_tokens Upload tokens issued and neither used nor expired.\n"
       "# TYPE quasarball_open_tokens gauge\n";

@@ -1,5 +1,6 @@
 // What /metrics shows, in Prometheus's text format: requests by kind and status, their
-// latencies, refusals by reason, rate-limited requests, open tokens and connections.
+// latencies, refusals by reason, rate-limited requests, verdicts on replays, open tokens and
+// connections, replays waiting for verification.
 #pragma once
 
 #include <array>
@@ -25,14 +26,17 @@ class Metrics {
   void Refused(std::string_view reason);
   // One request refused by a per-address limit ("request" or "upload").
   void Limited(std::string_view limit);
+  // One replay judged ("verified", "refused" or "unverified").
+  void Judged(std::string_view verdict);
 
-  std::string Render(int64_t openTokens, int openConnections) const;
+  std::string Render(int64_t openTokens, int openConnections, size_t replaysWaiting) const;
 
  private:
   mutable std::mutex mutex_;
   std::map<std::pair<std::string, int>, uint64_t> requests_;
   std::map<std::string, uint64_t> refused_;
   std::map<std::string, uint64_t> limited_;
+  std::map<std::string, uint64_t> judged_;
   std::array<uint64_t, kBuckets.size()> buckets_{};  // not cumulative; summed when rendered
   uint64_t count_ = 0;
   double sum_ = 0;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "replay/rules_version.h"
+
 namespace scores {
 namespace {
 
@@ -41,6 +43,17 @@ std::string HelpText() {
          "  --max-tokens N         open upload tokens at most; beyond, the oldest are dropped\n"
          "                         (default 100000)\n"
          "  --motd TEXT            the message of the day in the version reply (no '|')\n"
+         "  --verifier PATH        the quasarball-verify that judges replays of this version's\n"
+         "                         rules (default: the one beside this program)\n"
+         "  --verifier-for V=PATH  the verifier of an older version V of the rules; may be given\n"
+         "                         once for each version. A replay of rules no verifier has is\n"
+         "                         kept, and its result stays unverified\n"
+         "  --verify-workers N     replays re-run at once, each in a child process (default 2)\n"
+         "  --verify-queue N       replays waiting for a worker at most (default 64)\n"
+         "  --verify-cpu S         CPU seconds one re-run may take (default 10)\n"
+         "  --verify-seconds S     seconds one re-run may last, however spent (default 30)\n"
+         "  --verify-memory MIB    a verifier's address space, in MiB (default 1024; 0: no cap)\n"
+         "  --body-timeout S       seconds a client has to send a replay's body (default 30)\n"
          "  --help                 show this and stop\n"
          "\n"
          "The page /metrics gives the service's counters in Prometheus's text format.\n"
@@ -60,10 +73,13 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
       options.TrustProxy = true;
       continue;
     }
-    const bool takesValue = arg == "--listen" || arg == "--db" || arg == "--upload-limit" ||
-                            arg == "--request-limit" || arg == "--threads" || arg == "--motd" ||
-                            arg == "--max-connections" || arg == "--max-per-address" ||
-                            arg == "--header-timeout" || arg == "--max-tokens";
+    const bool takesValue =
+        arg == "--listen" || arg == "--db" || arg == "--upload-limit" || arg == "--request-limit" ||
+        arg == "--threads" || arg == "--motd" || arg == "--max-connections" ||
+        arg == "--max-per-address" || arg == "--header-timeout" || arg == "--max-tokens" ||
+        arg == "--verifier" || arg == "--verifier-for" || arg == "--verify-workers" ||
+        arg == "--verify-queue" || arg == "--verify-cpu" || arg == "--verify-seconds" ||
+        arg == "--verify-memory" || arg == "--body-timeout";
     if (!takesValue) {
       return fail("unknown argument " + arg);
     }
@@ -118,6 +134,48 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
         return fail("--max-tokens takes a whole number from 1, not " + value);
       }
       options.Store.OpenTokens = *count;
+    } else if (arg == "--verifier") {
+      if (value.empty()) {
+        return fail("--verifier takes a program's path");
+      }
+      options.Verify.Verifiers[kRulesVersion] = value;
+    } else if (arg == "--verifier-for") {
+      const size_t equals = value.find('=');
+      const auto version = equals == std::string::npos
+                               ? std::nullopt
+                               : ParseCount(value.substr(0, equals), 1, 1'000'000'000);
+      if (!version || equals + 1 >= value.size()) {
+        return fail("--verifier-for takes VERSION=PATH, not " + value);
+      }
+      options.Verify.Verifiers[static_cast<uint32_t>(*version)] = value.substr(equals + 1);
+    } else if (arg == "--verify-workers" || arg == "--verify-queue") {
+      const auto count = ParseCount(value, 1, arg == "--verify-workers" ? 64 : 100'000);
+      if (!count) {
+        return fail(arg + " takes a whole number from 1, not " + value);
+      }
+      if (arg == "--verify-workers") {
+        options.Verify.Workers = *count;
+      } else {
+        options.Verify.QueueLength = static_cast<size_t>(*count);
+      }
+    } else if (arg == "--verify-cpu" || arg == "--verify-seconds" || arg == "--body-timeout") {
+      const auto seconds = ParseCount(value, 1, 3600);
+      if (!seconds) {
+        return fail(arg + " takes whole seconds from 1 to 3600, not " + value);
+      }
+      if (arg == "--verify-cpu") {
+        options.Verify.CpuSeconds = *seconds;
+      } else if (arg == "--verify-seconds") {
+        options.Verify.WallSeconds = *seconds;
+      } else {
+        options.Http.BodySeconds = *seconds;
+      }
+    } else if (arg == "--verify-memory") {
+      const auto mebibytes = ParseCount(value, 0, 1'000'000);
+      if (!mebibytes) {
+        return fail("--verify-memory takes whole MiB from 0, not " + value);
+      }
+      options.Verify.MemoryBytes = int64_t{*mebibytes} << 20;
     } else {
       if (value.find('|') != std::string::npos || value.find('\n') != std::string::npos) {
         return fail("--motd cannot hold '|' or a line break");
@@ -126,8 +184,10 @@ OptionsParse ParseOptions(const std::vector<std::string>& args) {
     }
   }
   options.Http.Threads = options.Threads;
+  options.Http.BodyBytes = kMaxReplayBytes;
   if (options.TrustProxy) {
     options.Http.ConnectionsPerAddress = 0;
+    options.Http.BodiesPerAddress = 0;
   }
   options.Http.IdleSeconds = static_cast<unsigned>(options.Http.HeaderSeconds) * 2;
   return {options, false, {}};

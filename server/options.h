@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "http_server.h"
+#include "replay_verifier.h"
 #include "score_store.h"
 #include "scores_service.h"
 
@@ -20,6 +21,9 @@ struct ServerOptions {
   HttpLimits Http;                         // its Threads is set from the field above
   StoreLimits Store;
   ServiceSettings Service;
+  // The verifiers by rules version; the current version's, when not given, is the
+  // quasarball-verify beside the service's program (main.cpp looks for it).
+  VerifySettings Verify;
 };
 
 struct OptionsParse {

@@ -49,6 +49,21 @@ CREATE UNLOGGED TABLE rate_windows (
 CREATE INDEX rate_windows_by_start ON rate_windows (start);
 )sql";
 
+// Each result's verdict on its replay, the token its replay may come under, and the replays
+// themselves, apart from the results so that ranking them never reads one. The partial indexes
+// serve the world table's default view, verified results alone.
+constexpr const char* kAddVersion2 = R"sql(
+ALTER TABLE results ADD COLUMN verdict SMALLINT NOT NULL DEFAULT 0;
+ALTER TABLE results ADD COLUMN replay_token TEXT;
+ALTER TABLE results ADD COLUMN replay_until BIGINT NOT NULL DEFAULT 0;
+CREATE UNIQUE INDEX results_by_replay_token ON results (replay_token)
+  WHERE replay_token IS NOT NULL;
+CREATE INDEX results_verified_by_score ON results (score DESC, time, id) WHERE verdict = 1;
+CREATE INDEX results_verified_by_country ON results (country, score DESC, time, id)
+  WHERE verdict = 1;
+CREATE TABLE replays (id BIGINT PRIMARY KEY REFERENCES results (id), bytes BYTEA NOT NULL);
+)sql";
+
 struct Statement {
   const char* Name;
   const char* Sql;
@@ -72,16 +87,50 @@ constexpr std::array kStatements = {
     Statement{"sweep_tokens", "DELETE FROM tokens WHERE expiry <= $1::bigint"},
     Statement{"sweep_counts", "DELETE FROM rate_windows WHERE start <= $1::bigint - 60"},
     Statement{"add",
-              "INSERT INTO results (name, country, score, time, address) "
-              "SELECT $1, $2, $3::bigint, $4::bigint, $5 WHERE NOT EXISTS (SELECT 1 FROM results "
-              "WHERE address = $5 AND time > $4::bigint - $6::bigint AND name = $1 "
-              "AND country = $2 AND score = $3::bigint) RETURNING id"},
+              "INSERT INTO results (name, country, score, time, address, replay_token, "
+              "replay_until) SELECT $1, $2, $3::bigint, $4::bigint, $5, NULLIF($7::text, ''), "
+              "$8::bigint WHERE NOT EXISTS (SELECT 1 FROM results WHERE address = $5 "
+              "AND time > $4::bigint - $6::bigint AND name = $1 AND country = $2 "
+              "AND score = $3::bigint) RETURNING id"},
+    // A repeated result that has no replay yet waits for one under the repeat's token.
+    Statement{"rebind",
+              "UPDATE results SET replay_token = $6, replay_until = $7::bigint WHERE id = "
+              "(SELECT id FROM results WHERE address = $5 AND time > $4::bigint - $8::bigint "
+              "AND name = $1 AND country = $2 AND score = $3::bigint ORDER BY id DESC LIMIT 1) "
+              "AND NOT EXISTS (SELECT 1 FROM replays WHERE replays.id = results.id)"},
     Statement{"best",
-              "SELECT name, country, score, time FROM results WHERE time >= $1::bigint "
+              "SELECT name, country, score, time, id, verdict, "
+              "EXISTS (SELECT 1 FROM replays WHERE replays.id = results.id)::int FROM results "
+              "WHERE verdict <> 2 AND time >= $1::bigint "
               "ORDER BY score DESC, time, id LIMIT $2::integer"},
     Statement{"best_of_country",
-              "SELECT name, country, score, time FROM results WHERE country = $3 "
-              "AND time >= $1::bigint ORDER BY score DESC, time, id LIMIT $2::integer"},
+              "SELECT name, country, score, time, id, verdict, "
+              "EXISTS (SELECT 1 FROM replays WHERE replays.id = results.id)::int FROM results "
+              "WHERE country = $3 AND verdict <> 2 AND time >= $1::bigint "
+              "ORDER BY score DESC, time, id LIMIT $2::integer"},
+    Statement{"best_verified",
+              "SELECT name, country, score, time, id, verdict, "
+              "EXISTS (SELECT 1 FROM replays WHERE replays.id = results.id)::int FROM results "
+              "WHERE verdict = 1 AND time >= $1::bigint "
+              "ORDER BY score DESC, time, id LIMIT $2::integer"},
+    Statement{"best_verified_of_country",
+              "SELECT name, country, score, time, id, verdict, "
+              "EXISTS (SELECT 1 FROM replays WHERE replays.id = results.id)::int FROM results "
+              "WHERE country = $3 AND verdict = 1 AND time >= $1::bigint "
+              "ORDER BY score DESC, time, id LIMIT $2::integer"},
+    // Two instances offered the same replay at once both find none there; the key lets one of
+    // them keep it, and the other is told a replay is there already.
+    Statement{"attach",
+              "WITH found AS (SELECT id, score, replay_until, EXISTS (SELECT 1 FROM replays "
+              "WHERE replays.id = results.id) AS had FROM results WHERE replay_token = $1), "
+              "put AS (INSERT INTO replays (id, bytes) SELECT id, $3::bytea FROM found "
+              "WHERE NOT had AND replay_until > $2::bigint ON CONFLICT (id) DO NOTHING "
+              "RETURNING id) SELECT id, score, had::int, (replay_until > $2::bigint)::int, "
+              "(SELECT count(*) FROM put) FROM found"},
+    Statement{"verdict", "UPDATE results SET verdict = $2::smallint WHERE id = $1::bigint"},
+    Statement{"replay",
+              "SELECT replays.bytes FROM replays JOIN results ON results.id = replays.id "
+              "WHERE replays.id = $1::bigint AND results.verdict <> 2"},
 };
 
 struct ResultDeleter {
@@ -132,16 +181,20 @@ struct PostgresStore::Connection {
   // Runs a prepared statement with text parameters. A connection the server dropped (it
   // restarted, say) is opened again and the statement tried once more: each statement is one
   // transaction, and doing one twice does no harm (a result is stored once a minute anyway).
-  Result Run(const char* name, const std::vector<std::string>& values) {
+  // `formats` marks the values that are bytes (1) rather than text (0, or left out); a
+  // `resultFormat` of 1 gives the values back as bytes.
+  Result Run(const char* name, const std::vector<std::string>& values,
+             std::vector<int> formats = {}, int resultFormat = 0) {
     std::vector<const char*> pointers;
     std::vector<int> lengths;
     for (const std::string& value : values) {
       pointers.push_back(value.c_str());
       lengths.push_back(static_cast<int>(value.size()));
     }
+    formats.resize(values.size(), 0);
     const auto run = [&] {
       return PQexecPrepared(Db, name, static_cast<int>(values.size()), pointers.data(),
-                            lengths.data(), nullptr, 0);
+                            lengths.data(), formats.data(), resultFormat);
     };
     PGresult* result = run();
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
@@ -204,7 +257,9 @@ void Migrate(PGconn* db) {
                          nullptr, values, lengths, formats, 0),
             "storing the address secret");
     }
-    // Each later version adds its step here: if (version < 2) { ... }
+    if (version < 2) {
+      Exec(db, kAddVersion2);
+    }
     if (version != PostgresStore::kSchemaVersion) {
       Exec(db, "DELETE FROM quasarball_schema");
       Exec(db, "INSERT INTO quasarball_schema (version) VALUES (" +
@@ -329,10 +384,19 @@ bool PostgresStore::Count(Counted kind, std::string_view address, int64_t now, i
 
 Added PostgresStore::AddResult(const NewResult& result) {
   Lease db = Borrow();
-  const Result added = db->Run(
-      "add", {result.Name, result.Country, std::to_string(result.Score),
-              std::to_string(result.Time), result.Address, std::to_string(kDuplicateWindow)});
-  return PQntuples(added.get()) == 1 ? Added::Stored : Added::Duplicate;
+  const Result added =
+      db->Run("add", {result.Name, result.Country, std::to_string(result.Score),
+                      std::to_string(result.Time), result.Address, std::to_string(kDuplicateWindow),
+                      result.ReplayToken, std::to_string(result.ReplayUntil)});
+  if (PQntuples(added.get()) == 1) {
+    return Added::Stored;
+  }
+  if (!result.ReplayToken.empty()) {
+    db->Run("rebind", {result.Name, result.Country, std::to_string(result.Score),
+                       std::to_string(result.Time), result.Address, result.ReplayToken,
+                       std::to_string(result.ReplayUntil), std::to_string(kDuplicateWindow)});
+  }
+  return Added::Duplicate;
 }
 
 std::vector<StoredResult> PostgresStore::BestResults(const ResultQuery& query) {
@@ -341,15 +405,53 @@ std::vector<StoredResult> PostgresStore::BestResults(const ResultQuery& query) {
   if (!query.Country.empty()) {
     values.push_back(query.Country);
   }
-  const Result best = db->Run(query.Country.empty() ? "best" : "best_of_country", values);
+  const char* name = query.VerifiedOnly
+                         ? (query.Country.empty() ? "best_verified" : "best_verified_of_country")
+                         : (query.Country.empty() ? "best" : "best_of_country");
+  const Result best = db->Run(name, values);
   std::vector<StoredResult> results;
   const int rows = PQntuples(best.get());
   results.reserve(static_cast<size_t>(rows));
   for (int row = 0; row < rows; ++row) {
     results.push_back({PQgetvalue(best.get(), row, 0), PQgetvalue(best.get(), row, 1),
-                       Number(best.get(), row, 2), Number(best.get(), row, 3)});
+                       Number(best.get(), row, 2), Number(best.get(), row, 3),
+                       Number(best.get(), row, 4), static_cast<Verdict>(Number(best.get(), row, 5)),
+                       Number(best.get(), row, 6) != 0});
   }
   return results;
+}
+
+ReplayAttach PostgresStore::AttachReplay(std::string_view token, int64_t now,
+                                         const std::string& replay) {
+  Lease db = Borrow();
+  const Result attached =
+      db->Run("attach", {std::string(token), std::to_string(now), replay}, {0, 0, 1});
+  if (PQntuples(attached.get()) != 1) {
+    return {ReplayAttach::Unknown};
+  }
+  const int64_t id = Number(attached.get(), 0, 0);
+  if (Number(attached.get(), 0, 4) == 1) {
+    return {ReplayAttach::Attached, id, Number(attached.get(), 0, 1)};
+  }
+  if (Number(attached.get(), 0, 2) == 0 && Number(attached.get(), 0, 3) == 0) {
+    return {ReplayAttach::Expired, id};
+  }
+  return {ReplayAttach::AlreadyThere, id};
+}
+
+void PostgresStore::SetVerdict(int64_t id, Verdict verdict) {
+  Lease db = Borrow();
+  db->Run("verdict", {std::to_string(id), std::to_string(static_cast<int>(verdict))});
+}
+
+std::optional<std::string> PostgresStore::Replay(int64_t id) {
+  Lease db = Borrow();
+  const Result found = db->Run("replay", {std::to_string(id)}, {}, 1);
+  if (PQntuples(found.get()) != 1) {
+    return std::nullopt;
+  }
+  return std::string(PQgetvalue(found.get(), 0, 0),
+                     static_cast<size_t>(PQgetlength(found.get(), 0, 0)));
 }
 
 }  // namespace scores

@@ -20,7 +20,7 @@ namespace scores {
 class PostgresStore final : public ScoreStore {
  public:
   // The newest schema this program writes.
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
   // Connects to `uri` (a libpq connection URI) and brings the schema up to date; keeps up to
   // `connections` connections, one per thread using the store at once. Throws
@@ -37,6 +37,10 @@ class PostgresStore final : public ScoreStore {
   bool Count(Counted kind, std::string_view address, int64_t now, int perMinute) override;
   Added AddResult(const NewResult& result) override;
   std::vector<StoredResult> BestResults(const ResultQuery& query) override;
+  ReplayAttach AttachReplay(std::string_view token, int64_t now,
+                            const std::string& replay) override;
+  void SetVerdict(int64_t id, Verdict verdict) override;
+  std::optional<std::string> Replay(int64_t id) override;
 
  private:
   struct Connection;

@@ -6,11 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace scores {
+
+// What the service knows of a result's score. The numbers are stored: never renumber them.
+enum class Verdict : int {
+  Unverified = 0,  // no replay yet, or none the service could judge
+  Verified = 1,    // its replay, re-run by the service, reached the score
+  Refused = 2,     // its replay reached another score or was refused: the result is hidden
+};
 
 // Times are Unix seconds throughout.
 struct NewResult {
@@ -19,6 +27,9 @@ struct NewResult {
   int64_t Score = 0;
   int64_t Time = 0;
   std::string Address;  // the client address's hash, never the address itself
+  // The upload's one-time token, under which the result's replay may follow until ReplayUntil.
+  std::string ReplayToken{};
+  int64_t ReplayUntil = 0;
 };
 
 struct StoredResult {
@@ -26,6 +37,16 @@ struct StoredResult {
   std::string Country;
   int64_t Score = 0;
   int64_t Time = 0;
+  int64_t Id = 0;
+  Verdict State = Verdict::Unverified;
+  bool HasReplay = false;
+};
+
+// What came of offering a replay under an upload's token.
+struct ReplayAttach {
+  enum Outcome { Attached, Unknown, Expired, AlreadyThere } Outcome = Unknown;
+  int64_t Id = 0;     // the result's, when attached
+  int64_t Score = 0;  // the score the upload claimed, when attached
 };
 
 // The caps on what a store holds, whatever clients send.
@@ -38,6 +59,7 @@ struct ResultQuery {
   int64_t Since = 0;    // only results stored at or after this time
   std::string Country;  // only this country's results; empty for all
   int Limit = 100;
+  bool VerifiedOnly = false;  // only verified results; otherwise every result but the refused
 };
 
 // What a per-address limit counts; a new kind of request with a limit of its own adds one.
@@ -63,10 +85,19 @@ class ScoreStore {
   virtual bool Count(Counted kind, std::string_view address, int64_t now, int perMinute) = 0;
 
   // Stores a result, unless the same name, country and score came from the same address within
-  // the last minute. Throws std::runtime_error when the storage fails.
+  // the last minute; then that result, while it has no replay, waits for one under the new
+  // token instead. Throws std::runtime_error when the storage fails.
   virtual Added AddResult(const NewResult& result) = 0;
   // The best results, highest score first and, among equal scores, the earliest first.
   virtual std::vector<StoredResult> BestResults(const ResultQuery& query) = 0;
+
+  // Keeps `replay` with the result stored under `token`, if that result waits for one at `now`;
+  // a result takes one replay only.
+  virtual ReplayAttach AttachReplay(std::string_view token, int64_t now,
+                                    const std::string& replay) = 0;
+  virtual void SetVerdict(int64_t id, Verdict verdict) = 0;
+  // The replay kept with a result that is not refused; nothing otherwise.
+  virtual std::optional<std::string> Replay(int64_t id) = 0;
 };
 
 }  // namespace scores

@@ -56,6 +56,11 @@ std::string ScoresFrontend::ClientAddress(const HttpRequest& request, bool trust
   return request.Peer;
 }
 
+bool ScoresFrontend::TakesBody(const HttpRequest& request) {
+  return request.Method == "POST" &&
+         ScoresService::TakesBody(ParseTarget(request.Target).Path, request.BodyLength);
+}
+
 HttpReply ScoresFrontend::Handle(const HttpRequest& request) {
   const auto start = Clock::now();
   const std::string address = service_.HashAddress(ClientAddress(request, trustProxy_));
@@ -64,15 +69,17 @@ HttpReply ScoresFrontend::Handle(const HttpRequest& request) {
   HttpReply reply;
   try {
     const Target target = ParseTarget(request.Target);
-    if (request.Method != "GET" && request.Method != "HEAD") {
-      // Nothing here takes a body; the library closes the connection after this reply instead
+    const bool replayUpload = request.Method == "POST" && target.Path == kReplayPath;
+    if (request.Method != "GET" && request.Method != "HEAD" && !replayUpload) {
+      // Nothing else takes a body; the library closes the connection after this reply instead
       // of reading one.
       service_.CountRefused(address, now);
       metrics_.Refused("method");
       kind = "method";
-      reply = Plain(405, "only GET and HEAD are answered here");
+      reply = Plain(405,
+                    "only GET and HEAD are answered here, and POST on " + std::string(kReplayPath));
       reply.Headers.emplace_back("Allow", "GET, HEAD");
-    } else if (request.HasBody) {
+    } else if (request.HasBody && !replayUpload) {
       service_.CountRefused(address, now);
       metrics_.Refused("body");
       kind = "body";
@@ -90,10 +97,11 @@ HttpReply ScoresFrontend::Handle(const HttpRequest& request) {
         metrics_.Limited("request");
         reply = Plain(429, "too many requests from this address; try again in a minute");
       } else {
-        reply = {200,
-                 "text/plain; version=0.0.4; charset=utf-8",
-                 metrics_.Render(store_.OpenTokens(now), openConnections_()),
-                 {}};
+        reply = {
+            200,
+            "text/plain; version=0.0.4; charset=utf-8",
+            metrics_.Render(store_.OpenTokens(now), openConnections_(), service_.ReplaysWaiting()),
+            {}};
       }
     } else {
       ScoresRequest in;
@@ -102,11 +110,19 @@ HttpReply ScoresFrontend::Handle(const HttpRequest& request) {
       in.QueryBytes = target.QueryBytes;
       in.Address = address;
       in.Now = now;
+      in.Post = replayUpload;
+      in.BodyBytes = request.BodyLength;
+      in.Body = request.Body;
+      in.BodyCrowded = request.BodyCrowded;
       const ScoresReply out = service_.Handle(in);
       kind = out.Kind;
-      reply = {out.Status, out.ContentType, out.Body, {}};
+      reply = {out.Status, out.ContentType, out.Body, out.Headers};
       if (out.Status == 429) {
-        metrics_.Limited(out.Kind == "upload" ? "upload" : "request");
+        metrics_.Limited(out.Kind == "upload" || out.Kind == "replay-upload" ? "upload"
+                                                                             : "request");
+      }
+      if (!out.Refusal.empty()) {
+        metrics_.Refused(out.Refusal);
       }
     }
   } catch (const std::exception& error) {

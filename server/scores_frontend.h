@@ -1,7 +1,6 @@
-// Between the HTTP layer and the service's rules: which requests reach the rules, the client
-// address each is counted and logged under, the reply's headers, the log line and the metrics.
-// A further request (a replay's upload, say) is one more branch in ScoresService::Handle, or one
-// more path here when it is not a query on /cgi/version.pl.
+// Between the HTTP layer and the service's rules: which requests reach the rules (and which
+// bodies are read for them: a replay's), the client address each is counted and logged under,
+// the reply's headers, the log line and the metrics.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,8 @@ class ScoresFrontend {
   ScoresFrontend(ScoresService& service, ScoreStore& store, Metrics& metrics, bool trustProxy,
                  std::function<int()> openConnections, std::function<int64_t()> now);
 
+  // Whether the HTTP layer is to read the body of this request (its headers).
+  static bool TakesBody(const HttpRequest& request);
   HttpReply Handle(const HttpRequest& request);
   // A request or connection the HTTP layer refused: logged, counted in the metrics and, when
   // the peer is the client itself (not a proxy), against its address's request limit.
@@ -33,9 +34,11 @@ class ScoresFrontend {
   // come from the client and prove nothing.
   static std::string ClientAddress(const HttpRequest& request, bool trustProxy);
 
- private:
+  // One line of the log: the time, the address's hash, the kind, the status (000 for none) and
+  // the milliseconds spent.
   void Log(const std::string& address, std::string_view kind, int status, double millis);
 
+ private:
   ScoresService& service_;
   ScoreStore& store_;
   Metrics& metrics_;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "online/record_codec.h"
+#include "replay/replay_format.h"
 #include "world_page.h"
 
 namespace scores {
@@ -49,10 +51,27 @@ bool Has(const ScoresRequest& request, const std::string& key) {
   return request.Params.count(key) > 0;
 }
 
+// A whole number in plain decimal digits, at most `most`.
+std::optional<int64_t> ParseNumber(const std::string* text, int64_t most) {
+  if (!text || text->empty() || text->size() > 18 ||
+      !std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  const int64_t value = std::stoll(*text);
+  return value <= most ? std::optional(value) : std::nullopt;
+}
+
 }  // namespace
 
-ScoresService::ScoresService(ScoreStore& store, ServiceSettings settings)
-    : store_(store), settings_(std::move(settings)), secret_(store.AddressSecret()) {}
+ScoresService::ScoresService(ScoreStore& store, ServiceSettings settings, ReplayVerifier* verifier)
+    : store_(store),
+      settings_(std::move(settings)),
+      verifier_(verifier),
+      secret_(store.AddressSecret()) {}
+
+bool ScoresService::TakesBody(std::string_view path, size_t bytes) {
+  return path == kReplayPath && bytes > 0 && bytes <= kMaxReplayBytes;
+}
 
 std::string ScoresService::HashAddress(std::string_view address) const {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
@@ -84,12 +103,24 @@ ScoresReply ScoresService::Handle(const ScoresRequest& request) {
   if (request.QueryBytes > kMaxQueryBytes) {
     return Refuse(414, "too-long", "the query is longer than 8 KiB");
   }
-  if (request.Path != kScoresPath) {
+  if (request.Path != kScoresPath && request.Path != kReplayPath) {
     return Refuse(404, "other", "nothing here");
   }
   const std::string* program = Single(request, "prg");
   if (!program || *program != "Quasarball") {
     return Refuse(400, "other", "prg must be Quasarball");
+  }
+  if (request.Path == kReplayPath) {
+    if (!request.Post) {
+      return ReplayFile(request);
+    }
+    // Every replay offered counts as an upload, refused or not: its bytes cost what an upload's
+    // do, and more.
+    if (!store_.Count(Counted::Upload, request.Address, request.Now, settings_.UploadLimit)) {
+      return Refuse(429, "replay-upload",
+                    "too many uploads from this address; try again in a minute");
+    }
+    return ReplayUpload(request);
   }
   if (Has(request, "version")) {
     return Version(request);
@@ -146,8 +177,87 @@ ScoresReply ScoresService::Upload(const ScoresRequest& request) {
   if (!store_.UseToken(record.P, request.Now)) {
     return refuse("the token is unknown, expired or used");
   }
-  store_.AddResult({record.Name, record.Country, *score, request.Now, request.Address});
+  store_.AddResult({record.Name, record.Country, *score, request.Now, request.Address, record.P,
+                    request.Now + kTokenLifetime});
   return {200, "text/plain; charset=utf-8", "OK", "upload"};
+}
+
+size_t ScoresService::ReplaysWaiting() const {
+  return verifier_ ? verifier_->Busy() : 0;
+}
+
+ScoresReply ScoresService::ReplayUpload(const ScoresRequest& request) {
+  const auto refuse = [](int status, const char* why, std::string reason) {
+    ScoresReply reply = Refuse(status, "replay-upload", std::move(reason));
+    reply.Refusal = std::string("replay-") + why;
+    return reply;
+  };
+  if (request.BodyCrowded) {
+    return refuse(503, "crowded", "too many replays are arriving at once; try again in a minute");
+  }
+  if (request.BodyBytes > kMaxReplayBytes) {
+    return refuse(413, "oversized", "a replay may have at most 4 MiB");
+  }
+  if (!request.Body || request.Body->empty()) {
+    return refuse(400, "no-body", "the replay must be the request's body, with its length");
+  }
+  const std::string* token = Single(request, "token");
+  if (!token || token->empty() || token->size() > 64) {
+    return refuse(400, "token", "the replay needs the token of its result's upload");
+  }
+  const std::optional<int64_t> rules = ParseNumber(Single(request, "rules"), UINT32_MAX);
+  if (!rules) {
+    return refuse(400, "rules", "the replay needs the version of its rules");
+  }
+  const std::string& bytes = *request.Body;
+  const std::string problem =
+      ReplayFrameProblem({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  if (!problem.empty()) {
+    return refuse(400, "garbage", "not a replay: " + problem);
+  }
+  const uint32_t version = static_cast<uint32_t>(*rules);
+  const bool judged = verifier_ && verifier_->Judges(version);
+  ReplayVerifier::Slot slot;
+  if (judged) {
+    slot = verifier_->Reserve();
+    if (!slot) {
+      return refuse(503, "busy", "too many replays wait for verification; try again in a minute");
+    }
+  }
+  const ReplayAttach attach = store_.AttachReplay(*token, request.Now, bytes);
+  switch (attach.Outcome) {
+    case ReplayAttach::Unknown:
+      return refuse(400, "token", "no result waits for a replay under this token");
+    case ReplayAttach::Expired:
+      return refuse(400, "expired", "the time for this result's replay is over");
+    case ReplayAttach::AlreadyThere:
+      return refuse(409, "repeated", "this result has its replay already");
+    case ReplayAttach::Attached:
+      break;
+  }
+  if (!judged) {
+    return {202, "text/plain; charset=utf-8",
+            "OK, kept unverified: this service has no verifier for rules version " +
+                std::to_string(version) + "\n",
+            "replay-upload"};
+  }
+  verifier_->Submit(std::move(slot), {attach.Id, attach.Score, version, bytes});
+  return {202, "text/plain; charset=utf-8", "OK", "replay-upload"};
+}
+
+ScoresReply ScoresService::ReplayFile(const ScoresRequest& request) {
+  const std::optional<int64_t> id = ParseNumber(Single(request, "id"), INT64_MAX / 10);
+  if (!id) {
+    return Refuse(400, "replay", "id must be a result's number");
+  }
+  std::optional<std::string> replay = store_.Replay(*id);
+  if (!replay) {
+    return Refuse(404, "replay", "no replay is kept for this result");
+  }
+  ScoresReply reply{200, "application/octet-stream", std::move(*replay), "replay", {}};
+  reply.Headers.emplace_back("Content-Disposition",
+                             "attachment; filename=\"quasarball-" + std::to_string(*id) + ".qbr\"");
+  return reply;
 }
 
 ScoresReply ScoresService::World(const ScoresRequest& request) {
@@ -168,6 +278,7 @@ ScoresReply ScoresService::World(const ScoresRequest& request) {
     }
     view.LastWeek = *range == "week";
   }
+  view.All = Has(request, "all");
   bool json = false;
   if (const std::string* format = Single(request, "format")) {
     if (*format != "html" && *format != "json") {
@@ -176,7 +287,7 @@ ScoresReply ScoresService::World(const ScoresRequest& request) {
     json = *format == "json";
   }
   const std::vector<StoredResult> results =
-      store_.BestResults({view.LastWeek ? request.Now - kWeek : 0, view.Country, 100});
+      store_.BestResults({view.LastWeek ? request.Now - kWeek : 0, view.Country, 100, !view.All});
   if (json) {
     return {200, "application/json", WorldPageJson(view, results), "world-json"};
   }

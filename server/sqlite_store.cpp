@@ -9,7 +9,7 @@ namespace scores {
 namespace {
 
 // Bump with a step in Migrate for every change of the tables below.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr int64_t kDuplicateWindow = 60;  // seconds
 
 constexpr const char* kCreateVersion1 = R"sql(
@@ -27,17 +27,51 @@ CREATE INDEX results_by_address ON results (address, time);
 CREATE TABLE secrets (name TEXT PRIMARY KEY, value BLOB NOT NULL);
 )sql";
 
+// Each result's verdict on its replay, the token its replay may come under, and the replays
+// themselves, apart from the results so that ranking them never reads one. The partial indexes
+// serve the world table's default view, verified results alone.
+constexpr const char* kAddVersion2 = R"sql(
+ALTER TABLE results ADD COLUMN verdict INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE results ADD COLUMN replay_token TEXT;
+ALTER TABLE results ADD COLUMN replay_until INTEGER NOT NULL DEFAULT 0;
+CREATE UNIQUE INDEX results_by_replay_token ON results (replay_token)
+  WHERE replay_token IS NOT NULL;
+CREATE INDEX results_verified_by_score ON results (score DESC, time, id) WHERE verdict = 1;
+CREATE INDEX results_verified_by_country ON results (country, score DESC, time, id)
+  WHERE verdict = 1;
+CREATE TABLE replays (id INTEGER PRIMARY KEY REFERENCES results (id), bytes BLOB NOT NULL);
+)sql";
+
 constexpr const char* kBest =
-    "SELECT name, country, score, time FROM results WHERE time >= ?1 "
+    "SELECT name, country, score, time, id, verdict, "
+    "EXISTS (SELECT 1 FROM replays WHERE replays.id = results.id) FROM results "
+    "WHERE verdict <> 2 AND time >= ?1 "
     "ORDER BY score DESC, time, id LIMIT ?2";
 constexpr const char* kBestOfCountry =
-    "SELECT name, country, score, time FROM results WHERE country = ?3 AND time >= ?1 "
+    "SELECT name, country, score, time, id, verdict, "
+    "EXISTS (SELECT 1 FROM replays WHERE replays.id = results.id) FROM results "
+    "WHERE country = ?3 AND verdict <> 2 AND time >= ?1 "
+    "ORDER BY score DESC, time, id LIMIT ?2";
+constexpr const char* kBestVerified =
+    "SELECT name, country, score, time, id, verdict, "
+    "EXISTS (SELECT 1 FROM replays WHERE replays.id = results.id) FROM results "
+    "WHERE verdict = 1 AND time >= ?1 "
+    "ORDER BY score DESC, time, id LIMIT ?2";
+constexpr const char* kBestVerifiedOfCountry =
+    "SELECT name, country, score, time, id, verdict, "
+    "EXISTS (SELECT 1 FROM replays WHERE replays.id = results.id) FROM results "
+    "WHERE country = ?3 AND verdict = 1 AND time >= ?1 "
     "ORDER BY score DESC, time, id LIMIT ?2";
 constexpr const char* kRecentSame =
-    "SELECT 1 FROM results WHERE address = ?1 AND time > ?2 AND name = ?3 AND country = ?4 "
-    "AND score = ?5 LIMIT 1";
+    "SELECT id FROM results WHERE address = ?1 AND time > ?2 AND name = ?3 AND country = ?4 "
+    "AND score = ?5 ORDER BY id DESC LIMIT 1";
 constexpr const char* kInsert =
-    "INSERT INTO results (name, country, score, time, address) VALUES (?1, ?2, ?3, ?4, ?5)";
+    "INSERT INTO results (name, country, score, time, address, replay_token, replay_until) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+// A repeated result that has no replay yet waits for one under the repeat's token.
+constexpr const char* kRebind =
+    "UPDATE results SET replay_token = ?1, replay_until = ?2 WHERE id = ?3 "
+    "AND NOT EXISTS (SELECT 1 FROM replays WHERE replays.id = ?3)";
 
 struct StatementDeleter {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -87,14 +121,20 @@ struct SqliteStore::Connection {
   sqlite3* Db = nullptr;
   Statement Best;
   Statement BestOfCountry;
+  Statement BestVerified;
+  Statement BestVerifiedOfCountry;
   Statement RecentSame;
   Statement Insert;
+  Statement Rebind;
 
   ~Connection() {
     Best.reset();
     BestOfCountry.reset();
+    BestVerified.reset();
+    BestVerifiedOfCountry.reset();
     RecentSame.reset();
     Insert.reset();
+    Rebind.reset();
     sqlite3_close(Db);
   }
 };
@@ -135,6 +175,9 @@ void Migrate(sqlite3* db) {
         Fail(db, "cannot store the address secret");
       }
     }
+    if (version < 2) {
+      Execute(db, kAddVersion2);
+    }
     Execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     return 0;
   });
@@ -158,6 +201,7 @@ SqliteStore::SqliteStore(const std::string& path, StoreLimits limits)
   Migrate(db);
   writer_->RecentSame = Prepare(db, kRecentSame);
   writer_->Insert = Prepare(db, kInsert);
+  writer_->Rebind = Prepare(db, kRebind);
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -187,6 +231,8 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::TakeReader() {
   auto reader = Open();
   reader->Best = Prepare(reader->Db, kBest);
   reader->BestOfCountry = Prepare(reader->Db, kBestOfCountry);
+  reader->BestVerified = Prepare(reader->Db, kBestVerified);
+  reader->BestVerifiedOfCountry = Prepare(reader->Db, kBestVerifiedOfCountry);
   return reader;
 }
 
@@ -233,8 +279,21 @@ Added SqliteStore::AddResult(const NewResult& result) {
     BindText(same, 4, result.Country);
     sqlite3_bind_int64(same, 5, result.Score);
     const int found = sqlite3_step(same);
+    const int64_t sameId = found == SQLITE_ROW ? sqlite3_column_int64(same, 0) : 0;
     sqlite3_reset(same);
     if (found == SQLITE_ROW) {
+      if (!result.ReplayToken.empty()) {
+        sqlite3_stmt* rebind = writer_->Rebind.get();
+        sqlite3_reset(rebind);
+        BindText(rebind, 1, result.ReplayToken);
+        sqlite3_bind_int64(rebind, 2, result.ReplayUntil);
+        sqlite3_bind_int64(rebind, 3, sameId);
+        const int rebound = sqlite3_step(rebind);
+        sqlite3_reset(rebind);
+        if (rebound != SQLITE_DONE) {
+          Fail(db, "cannot wait for a replay");
+        }
+      }
       return Added::Duplicate;
     }
     if (found != SQLITE_DONE) {
@@ -247,6 +306,12 @@ Added SqliteStore::AddResult(const NewResult& result) {
     sqlite3_bind_int64(insert, 3, result.Score);
     sqlite3_bind_int64(insert, 4, result.Time);
     BindText(insert, 5, result.Address);
+    if (result.ReplayToken.empty()) {
+      sqlite3_bind_null(insert, 6);
+    } else {
+      BindText(insert, 6, result.ReplayToken);
+    }
+    sqlite3_bind_int64(insert, 7, result.ReplayUntil);
     const int inserted = sqlite3_step(insert);
     sqlite3_reset(insert);
     if (inserted != SQLITE_DONE) {
@@ -258,7 +323,10 @@ Added SqliteStore::AddResult(const NewResult& result) {
 
 std::vector<StoredResult> SqliteStore::BestResults(const ResultQuery& query) {
   auto reader = TakeReader();
-  sqlite3_stmt* best = query.Country.empty() ? reader->Best.get() : reader->BestOfCountry.get();
+  sqlite3_stmt* best =
+      query.VerifiedOnly
+          ? (query.Country.empty() ? reader->BestVerified : reader->BestVerifiedOfCountry).get()
+          : (query.Country.empty() ? reader->Best : reader->BestOfCountry).get();
   sqlite3_reset(best);
   sqlite3_bind_int64(best, 1, query.Since);
   sqlite3_bind_int(best, 2, query.Limit);
@@ -269,7 +337,9 @@ std::vector<StoredResult> SqliteStore::BestResults(const ResultQuery& query) {
   int step = SQLITE_ROW;
   while ((step = sqlite3_step(best)) == SQLITE_ROW) {
     results.push_back({ColumnText(best, 0), ColumnText(best, 1), sqlite3_column_int64(best, 2),
-                       sqlite3_column_int64(best, 3)});
+                       sqlite3_column_int64(best, 3), sqlite3_column_int64(best, 4),
+                       static_cast<Verdict>(sqlite3_column_int(best, 5)),
+                       sqlite3_column_int(best, 6) != 0});
   }
   sqlite3_reset(best);
   if (step != SQLITE_DONE) {
@@ -277,6 +347,70 @@ std::vector<StoredResult> SqliteStore::BestResults(const ResultQuery& query) {
   }
   GiveBackReader(std::move(reader));
   return results;
+}
+
+ReplayAttach SqliteStore::AttachReplay(std::string_view token, int64_t now,
+                                       const std::string& replay) {
+  const std::lock_guard lock(writeMutex_);
+  sqlite3* db = writer_->Db;
+  return InTransaction(db, [&] {
+    Statement find = Prepare(db,
+                             "SELECT id, score, replay_until, EXISTS (SELECT 1 FROM replays WHERE "
+                             "replays.id = results.id) FROM results WHERE replay_token = ?1");
+    BindText(find.get(), 1, std::string(token));
+    const int found = sqlite3_step(find.get());
+    if (found == SQLITE_DONE) {
+      return ReplayAttach{ReplayAttach::Unknown};
+    }
+    if (found != SQLITE_ROW) {
+      Fail(db, "cannot look for the result of a replay");
+    }
+    const int64_t id = sqlite3_column_int64(find.get(), 0);
+    const int64_t score = sqlite3_column_int64(find.get(), 1);
+    if (sqlite3_column_int(find.get(), 3) != 0) {
+      return ReplayAttach{ReplayAttach::AlreadyThere, id};
+    }
+    if (sqlite3_column_int64(find.get(), 2) <= now) {
+      return ReplayAttach{ReplayAttach::Expired, id};
+    }
+    Statement put = Prepare(db, "INSERT INTO replays (id, bytes) VALUES (?1, ?2)");
+    sqlite3_bind_int64(put.get(), 1, id);
+    sqlite3_bind_blob64(put.get(), 2, replay.data(), replay.size(), SQLITE_STATIC);
+    if (sqlite3_step(put.get()) != SQLITE_DONE) {
+      Fail(db, "cannot keep a replay");
+    }
+    return ReplayAttach{ReplayAttach::Attached, id, score};
+  });
+}
+
+void SqliteStore::SetVerdict(int64_t id, Verdict verdict) {
+  const std::lock_guard lock(writeMutex_);
+  Statement set = Prepare(writer_->Db, "UPDATE results SET verdict = ?1 WHERE id = ?2");
+  sqlite3_bind_int(set.get(), 1, static_cast<int>(verdict));
+  sqlite3_bind_int64(set.get(), 2, id);
+  if (sqlite3_step(set.get()) != SQLITE_DONE) {
+    Fail(writer_->Db, "cannot store a verdict");
+  }
+}
+
+std::optional<std::string> SqliteStore::Replay(int64_t id) {
+  auto reader = TakeReader();
+  Statement get = Prepare(reader->Db,
+                          "SELECT bytes FROM replays JOIN results USING (id) "
+                          "WHERE id = ?1 AND verdict <> 2");
+  sqlite3_bind_int64(get.get(), 1, id);
+  std::optional<std::string> replay;
+  const int step = sqlite3_step(get.get());
+  if (step == SQLITE_ROW) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(get.get(), 0));
+    replay =
+        std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(get.get(), 0)));
+  } else if (step != SQLITE_DONE) {
+    Fail(reader->Db, "cannot read a replay");
+  }
+  get.reset();
+  GiveBackReader(std::move(reader));
+  return replay;
 }
 
 }  // namespace scores

@@ -30,6 +30,10 @@ class SqliteStore final : public ScoreStore {
   bool Count(Counted kind, std::string_view address, int64_t now, int perMinute) override;
   Added AddResult(const NewResult& result) override;
   std::vector<StoredResult> BestResults(const ResultQuery& query) override;
+  ReplayAttach AttachReplay(std::string_view token, int64_t now,
+                            const std::string& replay) override;
+  void SetVerdict(int64_t id, Verdict verdict) override;
+  std::optional<std::string> Replay(int64_t id) override;
 
  private:
   struct Connection;

@@ -7,6 +7,8 @@
 namespace scores {
 namespace {
 
+constexpr const char* kReplayLinkStart = "/cgi/replay?prg=Quasarball&id=";
+
 constexpr const char* kStyle = R"css(
 :root { color-scheme: dark; }
 * { box-sizing: border-box; }
@@ -34,6 +36,13 @@ td.name { font-weight: 600; overflow-wrap: anywhere; }
 td.score { color: #ffd66e; font-weight: 600; }
 tr:nth-child(-n+3) td.rank { color: #ffd66e; }
 td.date { color: #a9b3d9; white-space: nowrap; }
+td.replay { text-align: center; }
+td.replay a { color: #8fd3ff; text-decoration: none; }
+.note a { color: #8fd3ff; }
+.mark { display: inline-block; margin-left: .4rem; padding: 0 .4rem; border-radius: .3rem;
+  font-size: .7rem; font-weight: 400; color: #ffb3a1; border: 1px solid #ffb3a166; }
+.note { font-size: .9rem; color: #a9b3d9; }
+code { color: #e8ecff; }
 .empty { padding: 2rem; text-align: center; color: #a9b3d9; }
 footer { margin-top: 1rem; font-size: .85rem; color: #7d87b3; }
 footer a { color: #8fd3ff; }
@@ -70,10 +79,13 @@ std::string ShownName(const std::string& name) {
   return name.empty() ? "Anonymous" : name;
 }
 
-std::string ViewLink(const WorldView& view, bool lastWeek, bool json) {
+std::string ViewLink(const WorldView& view, bool lastWeek, bool all, bool json) {
   std::string link = "/cgi/version.pl?prg=Quasarball&amp;show&amp;type=0";
   if (lastWeek) {
     link += "&amp;range=week";
+  }
+  if (all) {
+    link += "&amp;all";
   }
   if (!view.Country.empty()) {
     link += "&amp;country=" + EscapeHtml(view.Country);
@@ -84,7 +96,15 @@ std::string ViewLink(const WorldView& view, bool lastWeek, bool json) {
   return link;
 }
 
+std::string NavLink(const std::string& href, bool on, const char* label) {
+  return "<a href=\"" + href + "\"" + (on ? " class=\"on\"" : "") + ">" + label + "</a>\n";
+}
+
 }  // namespace
+
+std::string ReplayLink(int64_t id) {
+  return std::string(kReplayLinkStart) + std::to_string(id);
+}
 
 std::string EscapeHtml(std::string_view text) {
   std::string escaped;
@@ -145,11 +165,12 @@ std::string WorldPageHtml(const WorldView& view, const std::vector<StoredResult>
     page += " from " + EscapeHtml(view.Country);
   }
   page += view.LastWeek ? ", last 7 days" : ", all time";
+  page += view.All ? ", verified or not" : ", verified";
   page += "</p>\n<nav>\n";
-  page += "<a href=\"" + ViewLink(view, false, false) + "\"" +
-          (view.LastWeek ? "" : " class=\"on\"") + ">All time</a>\n";
-  page += "<a href=\"" + ViewLink(view, true, false) + "\"" +
-          (view.LastWeek ? " class=\"on\"" : "") + ">Last 7 days</a>\n";
+  page += NavLink(ViewLink(view, false, view.All, false), !view.LastWeek, "All time");
+  page += NavLink(ViewLink(view, true, view.All, false), view.LastWeek, "Last 7 days");
+  page += NavLink(ViewLink(view, view.LastWeek, false, false), !view.All, "Verified");
+  page += NavLink(ViewLink(view, view.LastWeek, true, false), view.All, "All results");
   page +=
       "<form method=\"get\" action=\"/cgi/version.pl\">"
       "<input type=\"hidden\" name=\"prg\" value=\"Quasarball\">"
@@ -157,6 +178,9 @@ std::string WorldPageHtml(const WorldView& view, const std::vector<StoredResult>
       "<input type=\"hidden\" name=\"type\" value=\"0\">";
   if (view.LastWeek) {
     page += "<input type=\"hidden\" name=\"range\" value=\"week\">";
+  }
+  if (view.All) {
+    page += "<input type=\"hidden\" name=\"all\" value=\"\">";
   }
   page +=
       "<input name=\"country\" maxlength=\"10\" pattern=\"[A-Za-z]{0,10}\" placeholder=\"Country\" "
@@ -167,17 +191,37 @@ std::string WorldPageHtml(const WorldView& view, const std::vector<StoredResult>
   } else {
     page +=
         "<table>\n<thead><tr><th>#</th><th>Name</th><th>Country</th><th class=\"score\">Score</th>"
-        "<th>Date</th></tr></thead>\n<tbody>\n";
+        "<th>Date</th><th title=\"Replay\">&#9654;</th></tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < results.size(); ++i) {
       const StoredResult& r = results[i];
-      page += "<tr><td class=\"rank\">" + std::to_string(i + 1) + "</td><td class=\"name\">" +
+      const bool verified = r.State == Verdict::Verified;
+      page += std::string("<tr") + (verified ? "" : " class=\"unverified\"") +
+              "><td class=\"rank\">" + std::to_string(i + 1) + "</td><td class=\"name\">" +
               EscapeHtml(ShownName(r.Name)) + "</td><td class=\"country\">" +
               EscapeHtml(r.Country) + "</td><td class=\"score\">" + GroupedDigits(r.Score) +
-              "</td><td class=\"date\">" + Date(r.Time) + "</td></tr>\n";
+              (verified ? "" : "<span class=\"mark\">unverified</span>") +
+              "</td><td class=\"date\">" + Date(r.Time) + "</td><td class=\"replay\">";
+      if (r.HasReplay) {
+        // A narrow column, so that a phone's screen holds the whole row.
+        page += "<a href=\"" + EscapeHtml(ReplayLink(r.Id)) +
+                "\" download title=\"Replay\" aria-label=\"Replay\">&#9654;</a>";
+      }
+      page += "</td></tr>\n";
     }
     page += "</tbody>\n</table>\n";
   }
-  page += "<footer>The best 100 results. <a href=\"" + ViewLink(view, view.LastWeek, true) +
+  page += view.All ? "<p class=\"note\">A verified score was reached again by this service, "
+                     "which re-ran the game's replay with the game's own rules. The others are "
+                     "marked unverified: their replay has not come, waits its turn, or was made "
+                     "by rules this service does not have.</p>\n"
+                   : "<p class=\"note\">Every score here is verified: this service re-ran the "
+                     "game's replay with the game's own rules and reached it again.</p>\n";
+  page +=
+      "<p class=\"note\">To watch a game, save its replay and play it with "
+      "<code>quasarball --replay FILE</code>: Space pauses, 2 runs it at twice the speed, 4 at "
+      "four times, 1 at normal speed again, and Esc leaves.</p>\n";
+  page += "<footer>The best 100 results. <a href=\"" +
+          ViewLink(view, view.LastWeek, view.All, true) +
           "\">As JSON</a></footer>\n</main>\n</body>\n</html>\n";
   return page;
 }
@@ -185,13 +229,17 @@ std::string WorldPageHtml(const WorldView& view, const std::vector<StoredResult>
 std::string WorldPageJson(const WorldView& view, const std::vector<StoredResult>& results) {
   std::string json = "{\"range\":";
   json += view.LastWeek ? "\"week\"" : "\"all\"";
-  json += ",\"country\":" + QuoteJson(view.Country) + ",\"results\":[";
+  json += ",\"country\":" + QuoteJson(view.Country);
+  json += view.All ? ",\"verified_only\":false" : ",\"verified_only\":true";
+  json += ",\"results\":[";
   for (size_t i = 0; i < results.size(); ++i) {
     const StoredResult& r = results[i];
     json += i == 0 ? "" : ",";
     json += "{\"rank\":" + std::to_string(i + 1) + ",\"name\":" + QuoteJson(ShownName(r.Name)) +
             ",\"country\":" + QuoteJson(r.Country) + ",\"score\":" + std::to_string(r.Score) +
-            ",\"date\":" + QuoteJson(Date(r.Time)) + ",\"time\":" + std::to_string(r.Time) + "}";
+            ",\"date\":" + QuoteJson(Date(r.Time)) + ",\"time\":" + std::to_string(r.Time) +
+            ",\"verified\":" + (r.State == Verdict::Verified ? "true" : "false") +
+            ",\"replay\":" + (r.HasReplay ? QuoteJson(ReplayLink(r.Id)) : "null") + "}";
   }
   return json + "]}\n";
 }

@@ -12,7 +12,11 @@ namespace scores {
 struct WorldView {
   bool LastWeek = false;  // the last 7 days rather than all time
   std::string Country;    // filter; empty for every country
+  bool All = false;       // unverified results too, marked; otherwise verified results alone
 };
+
+// Where a result's replay is served.
+std::string ReplayLink(int64_t id);
 
 // `text` with &, <, >, " and ' written as character references.
 std::string EscapeHtml(std::string_view text);

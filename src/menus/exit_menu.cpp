@@ -1,5 +1,9 @@
 #include "menus/exit_menu.h"
 
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
 #include "app/app_state.h"
 #include "app/game_outcome.h"
 #include "app/game_recording.h"
@@ -9,6 +13,7 @@
 #include "app/saved_files.h"
 #include "app/startup_scene.h"
 #include "engine/engine.h"
+#include "engine/paths.h"
 #include "game/game.h"
 #include "game/music.h"
 #include "menus/link_failure.h"
@@ -20,6 +25,8 @@
 #include "online/scores_service.h"
 #include "persist/records.h"
 #include "persist/settings.h"
+#include "replay/replay.h"
+#include "replay/replay_shelf.h"
 
 namespace {
 
@@ -33,6 +40,30 @@ struct Line {
 void PrintLines(std::initializer_list<Line> lines) {
   for (const Line& line : lines)
     iPrint(line.text, Vec2f{line.x, line.y}, Vec2f{0.7f, 0.7f}, 0.15f, Rules->MenuFont);
+}
+
+struct GameReplay {
+  std::vector<uint8_t> Bytes;
+  uint32_t RulesVersion = 0;
+};
+
+// The replay kept of the game just played, for the service to verify, when it records that
+// score; nothing when it could not be kept (the file of an earlier game would only get the
+// result refused).
+GameReplay ReplayOfThisGame(int32_t score) {
+  const auto path = LastReplayPath(SavedFilePath("data\\settings.dat").parent_path());
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || size > kReplayFileMax)
+    return {};
+  std::vector<uint8_t> bytes(size);
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+    return {};
+  const TReplayRead read = DecodeReplay(bytes);
+  if (!read.Replay || read.Replay->Result.Score != score)
+    return {};
+  return {std::move(bytes), read.Replay->RulesVersion};
 }
 
 }  // namespace
@@ -225,10 +256,18 @@ void TExitMenu::EndGame() {
 }
 
 void TExitMenu::StartUpload() {
+  // A try again after the replay alone failed sends the replay alone: the record is stored.
+  const std::string storedToken = Program->AppState == StateUploadFailed && Program->Connection
+                                      ? Program->Connection->StoredToken()
+                                      : std::string();
   Program->Connection.reset();
-  Program->Connection = std::make_unique<ConnThrd>(
-      ScoresServiceUrl(), ConnThrd::Result{Program->RecordInputMenu->Name, Rules->Game->GetScore(),
-                                           Rules->Settings.Country});
+  const int32_t score = Rules->Game->GetScore();
+  ConnThrd::Result result{Program->RecordInputMenu->Name, score, Rules->Settings.Country, {}, 0};
+  GameReplay replay = ReplayOfThisGame(score);
+  result.Replay = std::move(replay.Bytes);
+  result.RulesVersion = replay.RulesVersion;
+  Program->Connection = std::make_unique<ConnThrd>(ScoresServiceUrl(), std::move(result),
+                                                   ConnThrd::Limits{}, storedToken);
   Program->AppState = StateUploading;
   Program->Connection->Start();
 }

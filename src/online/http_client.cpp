@@ -52,6 +52,18 @@ THttpClient::~THttpClient() {
 
 THttpReply THttpClient::Get(const std::string& url, std::chrono::milliseconds connectTimeout,
                             Clock::time_point deadline, const std::atomic<bool>& abort) {
+  return Perform(url, nullptr, connectTimeout, deadline, abort);
+}
+
+THttpReply THttpClient::Post(const std::string& url, std::span<const uint8_t> body,
+                             std::chrono::milliseconds connectTimeout, Clock::time_point deadline,
+                             const std::atomic<bool>& abort) {
+  return Perform(url, &body, connectTimeout, deadline, abort);
+}
+
+THttpReply THttpClient::Perform(const std::string& url, const std::span<const uint8_t>* body,
+                                std::chrono::milliseconds connectTimeout,
+                                Clock::time_point deadline, const std::atomic<bool>& abort) {
   THttpReply reply;
   CURL* easy = handles_->easy;
   CURLM* multi = handles_->multi;
@@ -63,7 +75,17 @@ THttpReply THttpClient::Get(const std::string& url, std::chrono::milliseconds co
   Received received;
   curl_easy_reset(easy);
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
+      body ? curl_slist_append(nullptr, "Content-Type: application/octet-stream") : nullptr,
+      curl_slist_free_all);
+  if (body) {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  }
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Quasarball");
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -1,11 +1,13 @@
-// Blocking HTTP GETs for the upload thread, over libcurl (HTTPS through the system's
+// Blocking HTTP GETs and POSTs for the upload thread, over libcurl (HTTPS through the system's
 // certificates). Every request is bounded: in time, in the size of the reply it keeps, and by a
 // flag the owner raises to abandon it at once.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 struct THttpReply {
@@ -28,8 +30,16 @@ class THttpClient {
   // ends the request within a tenth of a second. A reply longer than kMaxBody is cut there.
   THttpReply Get(const std::string& url, std::chrono::milliseconds connectTimeout,
                  Clock::time_point deadline, const std::atomic<bool>& abort);
+  // The same with `body` sent as application/octet-stream.
+  THttpReply Post(const std::string& url, std::span<const uint8_t> body,
+                  std::chrono::milliseconds connectTimeout, Clock::time_point deadline,
+                  const std::atomic<bool>& abort);
 
  private:
+  THttpReply Perform(const std::string& url, const std::span<const uint8_t>* body,
+                     std::chrono::milliseconds connectTimeout, Clock::time_point deadline,
+                     const std::atomic<bool>& abort);
+
   struct Handles;
   std::unique_ptr<Handles> handles_;
 };

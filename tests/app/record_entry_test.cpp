@@ -4,11 +4,14 @@
 #include "menus/record_input_menu.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "app/app_state.h"
@@ -22,6 +25,7 @@
 #include "persist/records.h"
 #include "persist/settings.h"
 #include "program_test.h"
+#include "replay/replay_shelf.h"
 #include "scores_process.h"
 
 namespace {
@@ -384,6 +388,84 @@ TEST_F(RecordEntryTest, AFailedUploadAsksAgainAndNoKeepsTheLocalTable) {
                           return true;
                         }});
   unsetenv("QUASARBALL_SCORES_URL");
+}
+
+// A service of the test's own that takes the record and fails the first replay it is sent.
+class FlakyReplayService {
+ public:
+  FlakyReplayService() {
+    server_.Get(
+        "/cgi/version.pl", [this](const httplib::Request& request, httplib::Response& response) {
+          const std::lock_guard lock(mutex_);
+          ++(request.has_param("version") ? versions_ : uploads_);
+          response.set_content(request.has_param("version") ? "OK|a|b|c|tok|" : "OK", "text/plain");
+        });
+    server_.Post("/cgi/replay",
+                 [this](const httplib::Request& request, httplib::Response& response) {
+                   const std::lock_guard lock(mutex_);
+                   replay_ = request.body;
+                   response.status = ++replays_ == 1 ? 503 : 202;
+                 });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~FlakyReplayService() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // Version requests, uploads and replays so far, and the last replay's bytes.
+  std::array<int, 3> Counts() const {
+    const std::lock_guard lock(mutex_);
+    return {versions_, uploads_, replays_};
+  }
+  std::string Replay() const {
+    const std::lock_guard lock(mutex_);
+    return replay_;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  int versions_ = 0, uploads_ = 0, replays_ = 0;
+  std::string replay_;
+};
+
+// The game's replay follows its result; when the replay fails, the same question asks again,
+// and Yes sends the replay alone. The local table is saved before, and never touched by, any of it.
+TEST_F(RecordEntryTest, AFailedReplayAsksAgainAndYesSendsItAlone) {
+  FlakyReplayService service;
+  setenv("QUASARBALL_SCORES_URL", service.Url().c_str(), 1);
+  std::vector<uint8_t> table;
+  AskUploadThen(20000, {[&] {
+                          table = ReadAll(RecordsFile());
+                          headless::TapKey(kScanEnter);
+                          return true;
+                        },
+                        UntilStateIsNot(StateUploading),
+                        [&] {
+                          EXPECT_EQ(Program->AppState, StateUploadFailed);
+                          EXPECT_EQ(service.Counts(), (std::array{1, 1, 1}));
+                          EXPECT_TRUE(PrintedInRed("Can't connect"));
+                          Program->ExitMenu->Focus = 1;
+                          headless::TapKey(kScanEnter);
+                          return true;
+                        },
+                        UntilStateIsNot(StateUploading),
+                        [&] {
+                          EXPECT_EQ(Program->AppState, StateRecords);
+                          EXPECT_EQ(service.Counts(), (std::array{1, 1, 2}));
+                          return true;
+                        }});
+  unsetenv("QUASARBALL_SCORES_URL");
+  const std::vector<uint8_t> lastGame = ReadAll(LastReplayPath(folder.Path() / "data"));
+  ASSERT_FALSE(lastGame.empty());
+  EXPECT_EQ(service.Replay(), std::string(lastGame.begin(), lastGame.end()));
+  EXPECT_EQ(ReadAll(RecordsFile()), table);
 }
 
 }  // namespace

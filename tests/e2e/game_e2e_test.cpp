@@ -991,13 +991,21 @@ TEST_F(InstalledGameTest, StartsFromAnyPrefixAndKeepsThePlayersFilesInTheirDataF
 
 // A game with points, left through "Exit To Menu?", a name and a country typed, OK, and Yes to
 // sending, with the game pointed at a high-score service of our own: the result is in the local
-// table and on the world page. The table starts low, so that a few blocks make a record.
+// table, and on the world page once the service has re-run the game's replay, which it serves.
+// The table starts low, so that a few blocks make a record.
 class UploadGameTest : public GameTest {
  protected:
   void SetUp() override {
     ASSERT_FALSE(x.Display().empty()) << "Xvfb or the window manager did not start";
-    service =
-        scores_test::ScoresProcess::Start(scores.File("scores.sqlite"), {}, scores.File("log.txt"));
+    // The service's own verifier, beside it; a sanitizer's runtime needs more address space
+    // than a verifier's cap allows.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::vector<std::string> args = {"--verify-memory", "0"};
+#else
+    const std::vector<std::string> args;
+#endif
+    service = scores_test::ScoresProcess::Start(scores.File("scores.sqlite"), args,
+                                                scores.File("log.txt"));
     ASSERT_TRUE(service);
     std::vector<uint8_t> low;
     for (int i = 0; i < 10; ++i) {
@@ -1042,10 +1050,26 @@ TEST_F(UploadGameTest, ARecordIsStoredShownAndSent) {
   EXPECT_EQ(std::string(table.begin() + 1, table.begin() + 4), "bob") << "not first in the table";
 
   httplib::Client client("127.0.0.1", service->Port());
-  const auto page = client.Get("/cgi/version.pl?prg=Quasarball&show&type=0&format=json");
-  ASSERT_TRUE(page);
-  EXPECT_NE(page->body.find("\"bob\""), std::string::npos) << page->body;
-  EXPECT_NE(page->body.find("\"uk\""), std::string::npos) << page->body;
+  std::string listed;
+  const auto end = std::chrono::steady_clock::now() + seconds(60);
+  while (listed.find("\"bob\"") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(Milliseconds(100));
+    const auto page = client.Get("/cgi/version.pl?prg=Quasarball&show&type=0&format=json");
+    ASSERT_TRUE(page);
+    listed = page->body;
+  }
+  const std::vector<uint8_t> log = ReadAll(scores.File("log.txt"));
+  EXPECT_NE(listed.find(R"("name":"bob","country":"uk")"), std::string::npos)
+      << listed << std::string(log.begin(), log.end());
+  EXPECT_NE(listed.find(R"("verified":true,"replay":"/cgi/replay?prg=Quasarball\u0026id=1")"),
+            std::string::npos)
+      << listed;
+  const auto replay = client.Get("/cgi/replay?prg=Quasarball&id=1");
+  ASSERT_TRUE(replay);
+  EXPECT_EQ(replay->status, 200);
+  const std::vector<uint8_t> lastGame = ReadAll(folder.Data("replays/last.qbr"));
+  EXPECT_FALSE(lastGame.empty());
+  EXPECT_EQ(replay->body, std::string(lastGame.begin(), lastGame.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, GameOnRendererTest, ::testing::Values("software", "opengl"));

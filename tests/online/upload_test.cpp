@@ -12,6 +12,8 @@
 
 #include "online/conn_thread.h"
 #include "online/record_codec.h"
+#include "replay/rules_version.h"
+#include "replay_fixture.h"
 #include "scores_process.h"
 
 namespace {
@@ -31,14 +33,16 @@ std::string Url(int port) {
   return "http://127.0.0.1:" + std::to_string(port);
 }
 
-// A service of the test's own: the version reply and the upload's status are the test's to set;
-// the last upload's `inf` is kept.
+// A service of the test's own: the version reply, the upload's and the replay's statuses are the
+// test's to set; the last upload's `inf` and the last replay's query and bytes are kept.
 class Responder {
  public:
-  Responder(int versionStatus, std::string versionBody, int uploadStatus) {
+  Responder(int versionStatus, std::string versionBody, int uploadStatus, int replayStatus = 202) {
     server_.Get("/cgi/version.pl",
                 [=, this](const httplib::Request& request, httplib::Response& response) {
+                  const std::lock_guard lock(mutex_);
                   if (request.has_param("version")) {
+                    versions_++;
                     response.status = versionStatus;
                     response.set_content(versionBody, "text/plain");
                   } else {
@@ -48,6 +52,16 @@ class Responder {
                     response.set_content("OK", "text/plain");
                   }
                 });
+    server_.Post("/cgi/replay",
+                 [=, this](const httplib::Request& request, httplib::Response& response) {
+                   const std::lock_guard lock(mutex_);
+                   replays_++;
+                   replayQuery_ = "token=" + request.get_param_value("token") +
+                                  "&rules=" + request.get_param_value("rules");
+                   replay_ = request.body;
+                   response.status = replayStatus;
+                   response.set_content("OK", "text/plain");
+                 });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running())
@@ -58,21 +72,41 @@ class Responder {
     thread_.join();
   }
   int Port() const { return port_; }
+  int Versions() const {
+    const std::lock_guard lock(mutex_);
+    return versions_;
+  }
   int Uploads() const {
     const std::lock_guard lock(mutex_);
     return uploads_;
   }
+  int Replays() const {
+    const std::lock_guard lock(mutex_);
+    return replays_;
+  }
   std::string Inf() const {
     const std::lock_guard lock(mutex_);
     return inf_;
+  }
+  std::string ReplayQuery() const {
+    const std::lock_guard lock(mutex_);
+    return replayQuery_;
+  }
+  std::string Replay() const {
+    const std::lock_guard lock(mutex_);
+    return replay_;
   }
 
  private:
   httplib::Server server_;
   int port_ = 0;
   mutable std::mutex mutex_;
+  int versions_ = 0;
   int uploads_ = 0;
+  int replays_ = 0;
   std::string inf_;
+  std::string replayQuery_;
+  std::string replay_;
   std::thread thread_;
 };
 
@@ -96,6 +130,7 @@ struct Socket {
 };
 
 const ConnThrd::Result kResult{"Bob", 500, "UK"};
+const ConnThrd::Result kWithReplay{"Bob", 500, "UK", {0x89, 'Q', 'B', 0, 0xff}, 7};
 
 TEST(VersionToken, IsTheFifthFieldOfTheReply) {
   const struct {
@@ -113,21 +148,88 @@ TEST(VersionToken, IsTheFifthFieldOfTheReply) {
     EXPECT_EQ(VersionToken(c.reply), c.token) << c.reply;
 }
 
-TEST(Upload, AResultSentToTheServiceIsOnItsWorldPage) {
+// The game's three requests to the service itself, with a replay the rules re-run: the result is
+// verified and listed.
+TEST(Upload, AResultAndItsReplaySentToTheServiceAreVerifiedOnItsWorldPage) {
+  const auto replay = scores_test::IdleReplay(QB_VERIFIER, 300);
+  ASSERT_TRUE(replay);
   scores_test::TempFolder folder;
-  auto service =
-      scores_test::ScoresProcess::Start(folder.File("scores.sqlite"), {}, folder.File("log.txt"));
+  auto service = scores_test::ScoresProcess::Start(
+      folder.File("scores.sqlite"), {"--verifier", QB_VERIFIER, "--verify-memory", "0"},
+      folder.File("log.txt"));
   ASSERT_TRUE(service);
-  ConnThrd upload(Url(service->Port()), {"Bob", 12345, "UK"});
+  ConnThrd upload(
+      Url(service->Port()),
+      {"Bob", replay->Reached.Score, "UK",
+       std::vector<uint8_t>(replay->Bytes.begin(), replay->Bytes.end()), kRulesVersion});
   upload.Start();
   EXPECT_EQ(Await(upload), Outcome::Sent);
 
   httplib::Client client("127.0.0.1", service->Port());
-  const auto page = client.Get("/cgi/version.pl?prg=Quasarball&show&type=0&format=json");
-  ASSERT_TRUE(page);
-  EXPECT_NE(page->body.find("\"Bob\""), std::string::npos) << page->body;
-  EXPECT_NE(page->body.find("12345"), std::string::npos) << page->body;
-  EXPECT_NE(page->body.find("\"UK\""), std::string::npos) << page->body;
+  std::string listed;
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  while (listed.find("\"Bob\"") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(20ms);
+    const auto page = client.Get("/cgi/version.pl?prg=Quasarball&show&type=0&format=json");
+    ASSERT_TRUE(page);
+    listed = page->body;
+  }
+  EXPECT_NE(listed.find(R"("name":"Bob","country":"UK")"), std::string::npos) << listed;
+  EXPECT_NE(listed.find(R"("verified":true)"), std::string::npos) << listed;
+}
+
+// The replay goes third, as the request's body, under the version reply's token; without one
+// nothing follows the record.
+TEST(Upload, TheReplayFollowsTheRecordUnderItsToken) {
+  Responder responder(200, "OK|a|b|c|tok|", 200);
+  ConnThrd upload(Url(responder.Port()), kWithReplay);
+  upload.Start();
+  ASSERT_EQ(Await(upload), Outcome::Sent);
+  EXPECT_EQ(responder.Uploads(), 1);
+  EXPECT_EQ(responder.Replays(), 1);
+  EXPECT_EQ(responder.ReplayQuery(), "token=tok&rules=7");
+  EXPECT_EQ(responder.Replay(), std::string("\x89QB\0\xff", 5));
+
+  ConnThrd recordAlone(Url(responder.Port()), kResult);
+  recordAlone.Start();
+  ASSERT_EQ(Await(recordAlone), Outcome::Sent);
+  EXPECT_EQ(responder.Replays(), 1);
+}
+
+// A replay the service refuses, or that does not arrive, fails the upload; the record is stored
+// by then, and a try again under its token sends the replay alone. A service that holds the
+// replay already (the reply to an earlier try was lost) has it: that is no failure.
+TEST(Upload, AFailedReplayIsTriedAgainAlone) {
+  const struct {
+    int replayStatus;
+    Outcome outcome;
+  } kCases[] = {
+      {202, Outcome::Sent},   {200, Outcome::Sent},   {409, Outcome::Sent},
+      {400, Outcome::Failed}, {429, Outcome::Failed}, {500, Outcome::Failed},
+  };
+  for (const auto& c : kCases) {
+    Responder responder(200, "OK|a|b|c|tok|", 200, c.replayStatus);
+    ConnThrd upload(Url(responder.Port()), kWithReplay);
+    upload.Start();
+    EXPECT_EQ(Await(upload), c.outcome) << c.replayStatus;
+    EXPECT_EQ(upload.StoredToken(), c.outcome == Outcome::Failed ? "tok" : "") << c.replayStatus;
+  }
+
+  Responder later(200, "OK|a|b|c|other|", 200);
+  ConnThrd again(Url(later.Port()), kWithReplay, {}, "tok");
+  again.Start();
+  ASSERT_EQ(Await(again), Outcome::Sent);
+  EXPECT_EQ(later.Versions(), 0);
+  EXPECT_EQ(later.Uploads(), 0);
+  EXPECT_EQ(later.ReplayQuery(), "token=tok&rules=7");
+
+  // A failed record leaves nothing stored to try the replay under.
+  Responder refusing(200, "OK|a|b|c|tok|", 500);
+  ConnThrd failed(Url(refusing.Port()), kWithReplay);
+  failed.Start();
+  EXPECT_EQ(Await(failed), Outcome::Failed);
+  EXPECT_EQ(failed.StoredToken(), "");
+  EXPECT_EQ(refusing.Replays(), 0);
 }
 
 // Each row: the version reply's status and text, the upload's status, the outcome, and whether

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "replay/rules_version.h"
+
 namespace {
 
 TEST(ScoresOptions, DefaultsAndEachOption) {
@@ -56,6 +58,31 @@ TEST(ScoresOptions, WhatAClientMayHold) {
   EXPECT_EQ(proxied.Options->Http.ConnectionsPerAddress, 0u);
 }
 
+TEST(ScoresOptions, VerifiersAndTheirLimits) {
+  const scores::OptionsParse defaults = scores::ParseOptions({});
+  ASSERT_TRUE(defaults.Options);
+  EXPECT_TRUE(defaults.Options->Verify.Verifiers.empty()) << "main looks beside the program";
+  EXPECT_EQ(defaults.Options->Verify.Workers, 2);
+  EXPECT_EQ(defaults.Options->Http.BodyBytes, scores::kMaxReplayBytes);
+
+  const std::string older = std::to_string(kRulesVersion + 1);
+  const scores::OptionsParse set = scores::ParseOptions(
+      {"--verifier", "/opt/qb/verify", "--verifier-for", older + "=/opt/qb-old/verify",
+       "--verify-workers", "4", "--verify-queue", "9", "--verify-cpu", "5", "--verify-seconds",
+       "12", "--verify-memory", "512", "--body-timeout", "7"});
+  ASSERT_TRUE(set.Options) << set.Error;
+  const scores::VerifySettings& verify = set.Options->Verify;
+  EXPECT_EQ(verify.Verifiers.at(kRulesVersion), "/opt/qb/verify");
+  EXPECT_EQ(verify.Verifiers.at(kRulesVersion + 1), "/opt/qb-old/verify");
+  EXPECT_EQ(verify.Verifiers.size(), 2u);
+  EXPECT_EQ(verify.Workers, 4);
+  EXPECT_EQ(verify.QueueLength, 9u);
+  EXPECT_EQ(verify.CpuSeconds, 5);
+  EXPECT_EQ(verify.WallSeconds, 12);
+  EXPECT_EQ(verify.MemoryBytes, int64_t{512} << 20);
+  EXPECT_EQ(set.Options->Http.BodySeconds, 7);
+}
+
 TEST(ScoresOptions, TellsAPostgresDatabaseFromAFile) {
   EXPECT_TRUE(scores::IsPostgresUri("postgresql://scores@/scores?host=/run/postgresql"));
   EXPECT_TRUE(scores::IsPostgresUri("postgres://db.example.org/scores"));
@@ -79,6 +106,13 @@ TEST(ScoresOptions, RefusesBadValues) {
       {"--header-timeout", "301"},
       {"--max-tokens", "0"},
       {"--motd", "a|b"},
+      {"--verifier", ""},
+      {"--verifier-for", "/opt/verify"},
+      {"--verifier-for", "x=/opt/verify"},
+      {"--verifier-for", "2="},
+      {"--verify-workers", "0"},
+      {"--verify-cpu", "3601"},
+      {"--verify-memory", "-1"},
       {"--db"},
       {"--verbose"},
       {"scores.sqlite"},

@@ -90,7 +90,9 @@ TEST_F(ScoresHttpTest, TheGamesRequestsLandOnTheWorldPage) {
   EXPECT_EQ(Upload("Bob", 500, "UK"), std::pair(200, std::string("OK")));
   EXPECT_EQ(Upload("", 700, "").first, 200);
 
-  const auto result = client_->Get(kWorld.c_str());
+  // Results without a replay are listed among all results, not among the verified.
+  EXPECT_EQ(Get(kWorld + "&format=json").second.find("Bob"), std::string::npos);
+  const auto result = client_->Get((kWorld + "&all").c_str());
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 200);
   EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
@@ -100,7 +102,7 @@ TEST_F(ScoresHttpTest, TheGamesRequestsLandOnTheWorldPage) {
   EXPECT_LT(html.find(">Anonymous<"), html.find(">Bob<"));
   EXPECT_NE(html.find(">UK<"), std::string::npos);
 
-  const auto [jsonStatus, json] = Get(kWorld + "&format=json");
+  const auto [jsonStatus, json] = Get(kWorld + "&all&format=json");
   EXPECT_EQ(jsonStatus, 200);
   EXPECT_NE(json.find(R"({"rank":2,"name":"Bob","country":"UK","score":500,)"), std::string::npos)
       << json;
@@ -123,7 +125,7 @@ TEST_F(ScoresHttpTest, TheGamesRequestsLandOnTheWorldPage) {
   std::sort(kinds.begin(), kinds.end());
   EXPECT_EQ(kinds, (std::vector<std::string>{"upload 200", "upload 200", "version 200",
                                              "version 200", "version 200", "world 200",
-                                             "world-json 200", "world-json 200"}))
+                                             "world-json 200", "world-json 200", "world-json 200"}))
       << log;
   EXPECT_EQ(QueryOne(Database(), "SELECT count(*) FROM results"), "2");
 }

@@ -65,7 +65,8 @@ TEST_F(TwoInstances, ATokenFromOneIsGoodAtTheOtherOnce) {
                              EncodeRecord(BuildResultRecord("Bob", 500, TokenOf(reply), "UK"));
   EXPECT_EQ(Get(1, upload), std::pair(200, std::string("OK")));
   EXPECT_EQ(Get(0, upload).first, 400) << "the token was used at the other instance";
-  const std::string world = Get(0, "/cgi/version.pl?prg=Quasarball&show&type=0&format=json").second;
+  const std::string world =
+      Get(0, "/cgi/version.pl?prg=Quasarball&show&type=0&all&format=json").second;
   EXPECT_NE(world.find("\"name\":\"Bob\",\"country\":\"UK\",\"score\":500"), std::string::npos)
       << world;
   EXPECT_EQ(database_->QueryOne(uri_, "SELECT count(*) FROM results"), "1");

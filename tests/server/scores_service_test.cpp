@@ -92,6 +92,9 @@ TEST_F(ScoresServiceTest, AcceptsTheEdgesOfEachValue) {
   EXPECT_EQ(Upload("", 0, "").Status, 200);
   EXPECT_EQ(Upload("AbcdefghiJ", 100000000, "Neverlandx").Status, 200);
   EXPECT_EQ(Stored().size(), 2u);
+  for (const scores::StoredResult& result : Stored()) {
+    store_->SetVerdict(result.Id, scores::Verdict::Verified);
+  }
   const ScoresReply json = Get("prg=Quasarball&show&type=0&format=json");
   EXPECT_NE(json.Body.find("\"name\":\"Anonymous\",\"country\":\"\",\"score\":0"),
             std::string::npos)
@@ -232,18 +235,21 @@ TEST_F(ScoresServiceTest, WorldPageRanksByScoreThenTimeAndFiltersByWeekAndCountr
   const auto names = [&](const std::string& query) {
     std::vector<std::string> found;
     const std::string body = Get("prg=Quasarball&show&type=0&format=json" + query).Body;
+    EXPECT_EQ(body.find("\"verified\":true"), std::string::npos) << body;
     for (size_t at = body.find("\"name\":\""); at != std::string::npos;
          at = body.find("\"name\":\"", at + 1)) {
       found.push_back(body.substr(at + 8, body.find('"', at + 8) - at - 8));
     }
     return found;
   };
-  EXPECT_EQ(names(""), (std::vector<std::string>{"Old", "Early", "Later", "Low"}));
-  EXPECT_EQ(names("&range=week"), (std::vector<std::string>{"Early", "Later", "Low"}));
-  EXPECT_EQ(names("&country=UK"), (std::vector<std::string>{"Old", "Early", "Low"}));
-  EXPECT_EQ(names("&country=UK&range=week"), (std::vector<std::string>{"Early", "Low"}));
+  // None is verified: the default view lists none, and all results list them all.
+  EXPECT_EQ(names(""), std::vector<std::string>{});
+  EXPECT_EQ(names("&all"), (std::vector<std::string>{"Old", "Early", "Later", "Low"}));
+  EXPECT_EQ(names("&all&range=week"), (std::vector<std::string>{"Early", "Later", "Low"}));
+  EXPECT_EQ(names("&all&country=UK"), (std::vector<std::string>{"Old", "Early", "Low"}));
+  EXPECT_EQ(names("&all&country=UK&range=week"), (std::vector<std::string>{"Early", "Low"}));
 
-  const ScoresReply html = Get("prg=Quasarball&show&type=0&range=week");
+  const ScoresReply html = Get("prg=Quasarball&show&type=0&range=week&all");
   EXPECT_EQ(html.ContentType, "text/html; charset=utf-8");
   EXPECT_LT(html.Body.find(">Early<"), html.Body.find(">Later<"));
   EXPECT_EQ(html.Body.find(">Old<"), std::string::npos);
@@ -255,13 +261,13 @@ TEST_F(ScoresServiceTest, WorldPageShowsTheBestHundredAndEscapesStoredText) {
     store_->AddResult({"P", "UK", i, kStart, "x"});
   }
   store_->AddResult({"<b>&'\"", "<i>", 1000, kStart, "x"});
-  const std::string html = Get("prg=Quasarball&show&type=0").Body;
+  const std::string html = Get("prg=Quasarball&show&type=0&all").Body;
   EXPECT_NE(html.find("&lt;b&gt;&amp;&#39;&quot;"), std::string::npos);
   EXPECT_NE(html.find("&lt;i&gt;"), std::string::npos);
   EXPECT_EQ(html.find("<b>"), std::string::npos);
   EXPECT_NE(html.find("<td class=\"rank\">100</td>"), std::string::npos);
   EXPECT_EQ(html.find("<td class=\"rank\">101</td>"), std::string::npos);
-  const std::string json = Get("prg=Quasarball&show&type=0&format=json").Body;
+  const std::string json = Get("prg=Quasarball&show&type=0&all&format=json").Body;
   EXPECT_NE(json.find(R"("name":"\u003cb\u003e\u0026'\"")"), std::string::npos) << json;
   EXPECT_NE(json.find("\"rank\":100,"), std::string::npos);
   EXPECT_EQ(json.find("\"rank\":101,"), std::string::npos);
@@ -294,10 +300,10 @@ TEST(SqliteStore, KeepsResultsAndItsSchemaVersionAcrossOpens) {
         return 0;
       },
       &mode, nullptr);
-  EXPECT_EQ(version, 1);
+  EXPECT_EQ(version, 2);
   EXPECT_STREQ(mode, "wal");
   sqlite3_free(mode);
-  EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "PRAGMA user_version = 3", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   EXPECT_THROW(scores::SqliteStore newer(path), std::runtime_error);
 }

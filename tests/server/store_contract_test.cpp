@@ -33,6 +33,17 @@ class SqliteKind {
                  nullptr);
     sqlite3_close(db);
   }
+  // Runs SQL straight on the file; the error, or nothing.
+  std::string Execute(const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(Path().c_str(), &db);
+    char* error = nullptr;
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return message;
+  }
   int SchemaVersion() {
     sqlite3* db = nullptr;
     int version = -1;
@@ -78,6 +89,7 @@ class PostgresKind {
   void SetSchemaVersion(int version) {
     server_->QueryOne(uri_, "UPDATE quasarball_schema SET version = " + std::to_string(version));
   }
+  std::string Execute(const std::string& sql) { return server_->QueryOne(uri_, sql); }
   int SchemaVersion() {
     return std::stoi(server_->QueryOne(uri_, "SELECT version FROM quasarball_schema"));
   }
@@ -204,12 +216,93 @@ TYPED_TEST(StoreContract, KeepsResultsSecretAndSchemaAcrossOpens) {
   const auto again = this->kind_.Open();
   EXPECT_EQ(again->AddressSecret(), secret);
   EXPECT_EQ(this->Scores(*again), std::vector<int64_t>{500});
-  EXPECT_EQ(this->kind_.SchemaVersion(), 1);
+  EXPECT_EQ(this->kind_.SchemaVersion(), 2);
+}
+
+// A database of the first schema (results without verdicts or replays) is brought up to date
+// at start: its results are kept, unverified, and take replays from then on.
+TYPED_TEST(StoreContract, MigratesADatabaseOfTheFirstSchema) {
+  {
+    const auto store = this->kind_.Open();
+    store->AddResult({"Bob", "UK", 500, kStart, "x"});
+  }
+  ASSERT_EQ(this->kind_.Execute(
+                "DROP TABLE replays; DROP INDEX results_by_replay_token; "
+                "DROP INDEX results_verified_by_score; DROP INDEX results_verified_by_country; "
+                "ALTER TABLE results DROP COLUMN verdict; "
+                "ALTER TABLE results DROP COLUMN replay_token; "
+                "ALTER TABLE results DROP COLUMN replay_until"),
+            "");
+  this->kind_.SetSchemaVersion(1);
+  const auto store = this->kind_.Open();
+  EXPECT_EQ(this->kind_.SchemaVersion(), 2);
+  const std::vector<scores::StoredResult> kept = store->BestResults({0, "", 10});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].Name, "Bob");
+  EXPECT_EQ(kept[0].State, scores::Verdict::Unverified);
+  EXPECT_FALSE(kept[0].HasReplay);
+  EXPECT_TRUE(store->BestResults({0, "", 10, true}).empty());
+  store->AddResult({"Ann", "SE", 700, kStart, "x", "TOKEN", kStart + 600});
+  EXPECT_EQ(store->AttachReplay("TOKEN", kStart, "bytes").Outcome, scores::ReplayAttach::Attached);
+}
+
+TYPED_TEST(StoreContract, AResultTakesOneReplayUnderItsTokenWhileItWaits) {
+  using scores::ReplayAttach;
+  using scores::Verdict;
+  const auto store = this->kind_.Open();
+  ASSERT_EQ(store->AddResult({"Bob", "UK", 500, kStart, "a", "TOKENA", kStart + 600}),
+            scores::Added::Stored);
+  ASSERT_EQ(store->AddResult({"Ann", "SE", 400, kStart, "a", "TOKENB", kStart + 600}),
+            scores::Added::Stored);
+  EXPECT_EQ(store->AttachReplay("NOSUCH", kStart, "r").Outcome, ReplayAttach::Unknown);
+  EXPECT_EQ(store->AttachReplay("TOKENB", kStart + 600, "r").Outcome, ReplayAttach::Expired);
+  // Any bytes: a replay file is binary.
+  const std::string bytes("\x89QBRP\r\n\x1a\0\xff", 10);
+  const ReplayAttach attached = store->AttachReplay("TOKENA", kStart + 599, bytes);
+  ASSERT_EQ(attached.Outcome, ReplayAttach::Attached);
+  EXPECT_EQ(attached.Score, 500);
+  EXPECT_EQ(store->AttachReplay("TOKENA", kStart + 1, "again").Outcome, ReplayAttach::AlreadyThere);
+  EXPECT_EQ(store->Replay(attached.Id), bytes);
+
+  const std::vector<scores::StoredResult> all = store->BestResults({0, "", 10});
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].Id, attached.Id);
+  EXPECT_TRUE(all[0].HasReplay);
+  EXPECT_FALSE(all[1].HasReplay);
+  EXPECT_TRUE(store->BestResults({0, "", 10, true}).empty());
+
+  store->SetVerdict(attached.Id, Verdict::Verified);
+  const std::vector<scores::StoredResult> verified = store->BestResults({0, "UK", 10, true});
+  ASSERT_EQ(verified.size(), 1u);
+  EXPECT_EQ(verified[0].State, Verdict::Verified);
+  EXPECT_TRUE(store->BestResults({0, "SE", 10, true}).empty());
+
+  // A refused result is hidden everywhere, and so is its replay.
+  store->SetVerdict(attached.Id, Verdict::Refused);
+  EXPECT_EQ(this->Scores(*store), std::vector<int64_t>{400});
+  EXPECT_FALSE(store->Replay(attached.Id));
+}
+
+// The same result sent again within the minute is stored once; the one stored waits for its
+// replay under the newer token, until a replay has come.
+TYPED_TEST(StoreContract, ARepeatedResultWaitsForItsReplayUnderTheNewToken) {
+  using scores::ReplayAttach;
+  const auto store = this->kind_.Open();
+  ASSERT_EQ(store->AddResult({"Bob", "UK", 500, kStart, "a", "FIRST", kStart + 600}),
+            scores::Added::Stored);
+  ASSERT_EQ(store->AddResult({"Bob", "UK", 500, kStart + 30, "a", "SECOND", kStart + 630}),
+            scores::Added::Duplicate);
+  EXPECT_EQ(store->AttachReplay("FIRST", kStart + 31, "r").Outcome, ReplayAttach::Unknown);
+  EXPECT_EQ(store->AttachReplay("SECOND", kStart + 31, "r").Outcome, ReplayAttach::Attached);
+  ASSERT_EQ(store->AddResult({"Bob", "UK", 500, kStart + 40, "a", "THIRD", kStart + 640}),
+            scores::Added::Duplicate);
+  EXPECT_EQ(store->AttachReplay("THIRD", kStart + 41, "r").Outcome, ReplayAttach::Unknown);
+  EXPECT_EQ(store->BestResults({0, "", 10}).size(), 1u);
 }
 
 TYPED_TEST(StoreContract, RefusesADatabaseOfANewerProgram) {
   this->kind_.Open();
-  this->kind_.SetSchemaVersion(2);
+  this->kind_.SetSchemaVersion(3);
   EXPECT_THROW(this->kind_.Open(), std::runtime_error);
 }
 

@@ -89,12 +89,12 @@ TEST(WorldPageInBrowser, ShowsTheRanksInOrderAndInjectedMarkupAsText) {
   sqlite3_close(db);
 
   const std::string url = "http://127.0.0.1:" + std::to_string(server->Port()) +
-                          "/cgi/version.pl?prg=Quasarball&show&type=0";
+                          "/cgi/version.pl?prg=Quasarball&show&type=0&all";
   const Finished dom = RunChromium(folder.File("profile"), {"--dump-dom"}, url);
   ASSERT_EQ(dom.Status, 0) << dom.Output;
 
   const std::regex row(
-      R"re(<tr><td class="rank">(\d+)</td><td class="name">([^<]*)</td><td class="country">([A-Z]*)</td>)re");
+      R"re(<tr(?: class="unverified")?><td class="rank">(\d+)</td><td class="name">([^<]*)</td><td class="country">([A-Z]*)</td>)re");
   std::vector<int> ranks;
   std::vector<std::string> shown;
   for (std::sregex_iterator it(dom.Output.begin(), dom.Output.end(), row), end; it != end; ++it) {
