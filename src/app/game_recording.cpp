@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "engine/paths.h"
 #include "game/game.h"
@@ -36,9 +37,12 @@ void FinishGameRecording(bool ended) {
       std::fprintf(stderr, "The game's replay is not kept: %s.\n", file.Error.c_str());
       return;
     }
-    const auto folder = SavedFilePath("data\\settings.dat").parent_path();
+    // Another set's game re-runs only over that set's levels: it is kept in the set's own
+    // folder, and never among the best games of the game's own thirty.
+    const auto folder = ChosenReplayFolder();
     SaveLastReplay(folder, file.Bytes);
-    OfferBestReplay(folder, score, file.Bytes);
+    if (GameSetChosen())
+      OfferBestReplay(folder, score, file.Bytes);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "The game's replay is not kept: %s\n", error.what());
   }

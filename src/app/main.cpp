@@ -1,18 +1,52 @@
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "app/autoplayer.h"
 #include "app/engine_loop.h"
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "engine/engine.h"
 
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: quasarball [--autoplay] [--set FILE [--once]]\n"
+      "  --autoplay  the bot plays, game after game\n"
+      "  --set FILE  plays the level set FILE (a .lvl file or a set folder) at once\n"
+      "  --once      with --set: the program ends when that game does\n",
+      stderr);
+  return 64;
+}
+
+}  // namespace
+
 // "--autoplay" lets the bot play, game after game, for soak tests and as a demonstration; its
-// keys reach the engine the way the keyboard's do.
+// keys reach the engine the way the keyboard's do. "--set" is how a player (or the level editor's
+// test play) starts a set of their own without the menu.
 int main(int argc, char** argv) {
   TProgram program;
   MakeProgramCurrent(&program);
-  if (argc > 1 && std::strcmp(argv[1], "--autoplay") == 0) {
-    Program->Autoplayer = std::make_unique<TAutoplayer>(
-        [](int32_t scanCode, bool down) { iKeyInject(scanCode, down ? 1 : 0); });
+  const char* set = nullptr;
+  for (int n = 1; n < argc; ++n) {
+    if (std::strcmp(argv[n], "--autoplay") == 0) {
+      Program->Autoplayer = std::make_unique<TAutoplayer>(
+          [](int32_t scanCode, bool down) { iKeyInject(scanCode, down ? 1 : 0); });
+    } else if (std::strcmp(argv[n], "--set") == 0 && n + 1 < argc) {
+      set = argv[++n];
+    } else if (std::strcmp(argv[n], "--once") == 0) {
+      Program->EndAfterGame = true;
+    } else {
+      return Usage();
+    }
+  }
+  if (Program->EndAfterGame && set == nullptr)
+    return Usage();
+  if (set != nullptr) {
+    FindLevelSets();
+    ChooseSetFile(std::filesystem::absolute(set));
+    Program->StartAtOnce = true;
   }
   return RunProgram();
 }

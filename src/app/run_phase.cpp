@@ -72,6 +72,10 @@ void RunMenuFade() {
   switch (StepMenuFade(Rules->FrameFactor)) {
     case MenuFadeResult::FadeInDone:
       Program->AppState = StateMainMenu;
+      if (Program->StartAtOnce) {
+        Program->StartAtOnce = false;
+        Program->MainMenu->StartGame();
+      }
       break;
     case MenuFadeResult::Running:
       ApplyButtonAlphas();
