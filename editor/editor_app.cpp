@@ -709,48 +709,60 @@ void EditorApp::Popups() {
   }
 }
 
+void EditorApp::QueueKey(SDL_Scancode key, bool ctrl, bool shift) {
+  keys_.push_back({key, ctrl, shift});
+}
+
 void EditorApp::Keys() {
   ImGuiIO& io = ImGui::GetIO();
+  std::vector<QueuedKey> keys;
+  keys.swap(keys_);
   if (io.WantTextInput || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
     return;
   }
-  const bool ctrl = io.KeyCtrl;
-  if (ctrl && ImGui::IsKeyPressed(SDL_SCANCODE_Z)) {
-    if (io.KeyShift) {
-      document_.Redo();
-    } else {
-      document_.Undo();
+  for (const QueuedKey& key : keys) {
+    if (key.ctrl) {
+      if (key.key == SDL_SCANCODE_Z && key.shift) {
+        document_.Redo();
+      } else if (key.key == SDL_SCANCODE_Z) {
+        document_.Undo();
+      } else if (key.key == SDL_SCANCODE_Y) {
+        document_.Redo();
+      } else if (key.key == SDL_SCANCODE_S) {
+        Save();
+      }
+      continue;
+    }
+    switch (key.key) {
+      case SDL_SCANCODE_F5:
+        TestPlay();
+        break;
+      case SDL_SCANCODE_LEFT:
+        cursor_column_ = std::max(1, cursor_column_ - 1);
+        break;
+      case SDL_SCANCODE_RIGHT:
+        cursor_column_ = std::min(qblevels::kGridSize, cursor_column_ + 1);
+        break;
+      case SDL_SCANCODE_UP:
+        cursor_row_ = std::max(1, cursor_row_ - 1);
+        break;
+      case SDL_SCANCODE_DOWN:
+        cursor_row_ = std::min(qblevels::kGridSize, cursor_row_ + 1);
+        break;
+      case SDL_SCANCODE_SPACE:
+      case SDL_SCANCODE_RETURN:
+        PaintAt(cursor_row_, cursor_column_, brush_);
+        break;
+      case SDL_SCANCODE_DELETE:
+      case SDL_SCANCODE_BACKSPACE:
+        PaintAt(cursor_row_, cursor_column_, 0);
+        break;
+      default:
+        break;
     }
   }
-  if (ctrl && ImGui::IsKeyPressed(SDL_SCANCODE_Y)) {
-    document_.Redo();
-  }
-  if (ctrl && ImGui::IsKeyPressed(SDL_SCANCODE_S)) {
-    Save();
-  }
-  if (ImGui::IsKeyPressed(SDL_SCANCODE_F5)) {
-    TestPlay();
-  }
-  if (ctrl) {
+  if (io.KeyCtrl) {
     return;
-  }
-  if (ImGui::IsKeyPressed(SDL_SCANCODE_LEFT)) {
-    cursor_column_ = std::max(1, cursor_column_ - 1);
-  }
-  if (ImGui::IsKeyPressed(SDL_SCANCODE_RIGHT)) {
-    cursor_column_ = std::min(qblevels::kGridSize, cursor_column_ + 1);
-  }
-  if (ImGui::IsKeyPressed(SDL_SCANCODE_UP)) {
-    cursor_row_ = std::max(1, cursor_row_ - 1);
-  }
-  if (ImGui::IsKeyPressed(SDL_SCANCODE_DOWN)) {
-    cursor_row_ = std::min(qblevels::kGridSize, cursor_row_ + 1);
-  }
-  if (ImGui::IsKeyPressed(SDL_SCANCODE_SPACE) || ImGui::IsKeyPressed(SDL_SCANCODE_RETURN)) {
-    PaintAt(cursor_row_, cursor_column_, brush_);
-  }
-  if (ImGui::IsKeyPressed(SDL_SCANCODE_DELETE) || ImGui::IsKeyPressed(SDL_SCANCODE_BACKSPACE)) {
-    PaintAt(cursor_row_, cursor_column_, 0);
   }
   // A cell's own character chooses it and paints it at the keyboard's cell.
   for (const ImWchar typed : io.InputQueueCharacters) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/bot_check.h"
 #include "model/game_process.h"
@@ -33,6 +34,9 @@ class EditorApp {
   // Opens a set; false, with the reason in the status line, when it cannot be read.
   bool Open(const std::filesystem::path& path);
   void Frame();
+  // A key went down since the last frame. Kept here rather than read from Dear ImGui's key
+  // state, which misses a press and release that arrive within one frame.
+  void QueueKey(SDL_Scancode key, bool ctrl, bool shift);
   // The window's close button: asks first when there are unsaved changes.
   void AskToQuit();
   bool Done() const { return done_; }
@@ -90,6 +94,12 @@ class EditorApp {
   bool unsaved_popup_ = false;
   AfterSave after_save_ = AfterSave::Nothing;
   bool done_ = false;
+  struct QueuedKey {
+    SDL_Scancode key;
+    bool ctrl;
+    bool shift;
+  };
+  std::vector<QueuedKey> keys_;
 };
 
 }  // namespace qbeditor

@@ -109,9 +109,22 @@ int main(int argc, char** argv) {
         if (event.type == SDL_QUIT) {
           app.AskToQuit();
         }
+        if (event.type == SDL_KEYDOWN) {
+          app.QueueKey(event.key.keysym.scancode, (event.key.keysym.mod & KMOD_CTRL) != 0,
+                       (event.key.keysym.mod & KMOD_SHIFT) != 0);
+        }
       }
       ImGui_ImplSDLRenderer_NewFrame();
       ImGui_ImplSDL2_NewFrame();
+      // The backend reads the pointer from SDL's global state, which X11 refreshes only on
+      // XInput2's raw motion: a pointer moved by another client (xdotool, a remote desktop)
+      // sends none. The window's own motion events always arrive.
+      if (SDL_GetMouseFocus() == sdl.window) {
+        int x = 0;
+        int y = 0;
+        SDL_GetMouseState(&x, &y);
+        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+      }
       ImGui::NewFrame();
       app.Frame();
       ImGui::Render();
