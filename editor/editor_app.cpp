@@ -132,6 +132,11 @@ void EditorApp::AskToQuit() {
   }
 }
 
+bool EditorApp::Animating() {
+  return (animate_ && !document_.Level().level.travellers.empty()) || bot_.Running() ||
+         game_.Running() || stroke_;
+}
+
 void EditorApp::Frame() {
   clock_ += animate_ ? ImGui::GetIO().DeltaTime : 0;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();

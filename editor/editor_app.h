@@ -40,6 +40,8 @@ class EditorApp {
   // The window's close button: asks first when there are unsaved changes.
   void AskToQuit();
   bool Done() const { return done_; }
+  // Something moves on screen without input: travelling blocks, the bot's progress, a drag.
+  bool Animating();
 
   SetDocument& Document() { return document_; }
 

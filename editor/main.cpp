@@ -17,6 +17,10 @@
 namespace {
 
 constexpr Uint64 kFrameMs = 16;
+// Frames drawn after the last event before a still editor waits for the next one: Dear ImGui
+// settles hover and focus within a frame or two.
+constexpr int kSettleFrames = 3;
+constexpr int kStillWaitMs = 500;
 
 std::filesystem::path OwnFolder() {
   std::error_code error;
@@ -102,9 +106,16 @@ int main(int argc, char** argv) {
     if (argc == 2) {
       app.Open(argv[1]);
     }
+    int quiet_frames = 0;
     while (!app.Done()) {
+      // Nothing to draw until something happens: the editor then costs no CPU.
+      if (quiet_frames > kSettleFrames && !app.Animating()) {
+        SDL_WaitEventTimeout(nullptr, kStillWaitMs);
+      }
       const Uint64 started = SDL_GetTicks64();
+      ++quiet_frames;
       for (SDL_Event event; SDL_PollEvent(&event);) {
+        quiet_frames = 0;
         ImGui_ImplSDL2_ProcessEvent(&event);
         if (event.type == SDL_QUIT) {
           app.AskToQuit();
