@@ -397,13 +397,10 @@ void EditorApp::GridPanel() {
 }
 
 void EditorApp::DrawGrid(ImDrawList* list, float left, float top) {
-  const ImVec2 a(left, top);
   const ImVec2 b(left + kGridWidth, top + kGridHeight);
-  if (pictures_.background) {
-    list->AddImage(pictures_.background.get(), a, b);
-  } else {
-    list->AddRectFilled(a, b, Colour(8, 10, 30));
-  }
+  grid_origin_ = ImVec2(left, top);
+  list->AddCallback(&EditorApp::CopyGridPictures, this);
+  list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
   for (int n = 0; n <= qblevels::kGridSize; ++n) {
     list->AddLine(ImVec2(left + n * kCellWidth, top), ImVec2(left + n * kCellWidth, b.y),
                   Colour(255, 255, 255, 24));
@@ -413,8 +410,11 @@ void EditorApp::DrawGrid(ImDrawList* list, float left, float top) {
   const qblevels::Level& level = document_.Level().level;
   for (int row = 0; row < qblevels::kGridSize; ++row) {
     for (int column = 0; column < qblevels::kGridSize; ++column) {
-      DrawBlock(list, level.cells[row][column], left + column * kCellWidth, top + row * kCellHeight,
-                kCellWidth, kCellHeight);
+      // Blocks are SDL's copies; reserved cells and rails are shapes drawn here.
+      if (level.cells[row][column] > 10) {
+        DrawBlock(list, level.cells[row][column], left + column * kCellWidth,
+                  top + row * kCellHeight, kCellWidth, kCellHeight);
+      }
     }
   }
   const auto centre = [&](double column, double row) {
@@ -434,10 +434,6 @@ void EditorApp::DrawGrid(ImDrawList* list, float left, float top) {
           ImVec2(centre(from.column, from.row).x - 3, centre(from.column, from.row).y - 7), line,
           std::to_string(w + 1).c_str());
     }
-    const GridPoint at = MoverPosition(mover, clock_);
-    DrawBlock(list, std::min(mover.kind, 10),
-              left + static_cast<float>((at.column - 1) * kCellWidth),
-              top + static_cast<float>((at.row - 1) * kCellHeight), kCellWidth, kCellHeight);
   }
   for (const CellFault& fault : document_.Faults(document_.Current())) {
     const ImVec2 fa(left + (fault.column - 1) * kCellWidth, top + (fault.row - 1) * kCellHeight);
@@ -466,6 +462,48 @@ void EditorApp::DrawGrid(ImDrawList* list, float left, float top) {
                       top + (cursor_row_ - 1) * kCellHeight);
   list->AddRect(cursor, ImVec2(cursor.x + kCellWidth, cursor.y + kCellHeight),
                 Colour(255, 255, 255, 200), 0, 0, 1.5f);
+}
+
+void EditorApp::CopyGridPictures(const ImDrawList*, const ImDrawCmd* command) {
+  static_cast<EditorApp*>(command->UserCallbackData)->CopyGridPictures();
+}
+
+void EditorApp::CopyGridPictures() {
+  const auto rect = [&](double column, double row) {
+    return SDL_FRect{grid_origin_.x + static_cast<float>((column - 1) * kCellWidth),
+                     grid_origin_.y + static_cast<float>((row - 1) * kCellHeight), kCellWidth,
+                     kCellHeight};
+  };
+  const SDL_Rect grid{static_cast<int>(grid_origin_.x), static_cast<int>(grid_origin_.y),
+                      static_cast<int>(kGridWidth), static_cast<int>(kGridHeight)};
+  SDL_RenderSetClipRect(renderer_, &grid);
+  if (pictures_.background) {
+    SDL_RenderCopy(renderer_, pictures_.background.get(), nullptr, &grid);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 8, 10, 30, 255);
+    SDL_RenderFillRect(renderer_, &grid);
+  }
+  const auto block = [&](int32_t kind, const SDL_FRect& at) {
+    if (kind >= 1 && kind <= 10 && pictures_.blocks[static_cast<size_t>(kind)]) {
+      SDL_RenderCopyF(renderer_, pictures_.blocks[static_cast<size_t>(kind)].get(), nullptr, &at);
+    } else if (kind >= 1 && kind <= 10) {
+      const ImU32 c = KindColour(kind);
+      SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(c & 0xFF),
+                             static_cast<Uint8>((c >> 8) & 0xFF),
+                             static_cast<Uint8>((c >> 16) & 0xFF), 255);
+      SDL_RenderFillRectF(renderer_, &at);
+    }
+  };
+  const qblevels::Level& level = document_.Level().level;
+  for (int row = 0; row < qblevels::kGridSize; ++row) {
+    for (int column = 0; column < qblevels::kGridSize; ++column) {
+      block(level.cells[row][column], rect(column + 1, row + 1));
+    }
+  }
+  for (const qblevels::TravellingBlock& mover : level.travellers) {
+    const GridPoint at = MoverPosition(mover, clock_);
+    block(std::min(mover.kind, 10), rect(at.column, at.row));
+  }
 }
 
 void EditorApp::SidePanel() {

@@ -63,6 +63,10 @@ class EditorApp {
   void DrawThumbnail(ImDrawList* list, const qblevels::Level& level, float left, float top);
   void DrawBlock(ImDrawList* list, int32_t value, float left, float top, float width, float height);
   void PaintAt(int row, int column, int32_t value);
+  // The grid's pictures are copied by SDL itself, in the draw list's order: its textured
+  // triangles cost many times more on a software renderer.
+  static void CopyGridPictures(const ImDrawList* list, const ImDrawCmd* command);
+  void CopyGridPictures();
 
   void Save();
   void SaveAs(const std::filesystem::path& path);
@@ -79,6 +83,7 @@ class EditorApp {
   int cursor_row_ = 5;
   int cursor_column_ = 5;
   bool stroke_ = false;
+  ImVec2 grid_origin_;  // window pixels of the grid's top left, for CopyGridPictures
   int selected_mover_ = -1;
   int dragged_waypoint_ = -1;
   bool animate_ = true;
