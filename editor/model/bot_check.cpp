@@ -114,6 +114,7 @@ bool BotCheck::Start(const std::filesystem::path& bot, const std::filesystem::pa
   }
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) {
+    std::lock_guard guard(lock_);
     error_ = "no pipe for the bot";
     return false;
   }

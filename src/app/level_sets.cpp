@@ -108,11 +108,11 @@ std::optional<std::string> PrepareChosenSet() {
       levels.push_back(source.level);
     const qblevels::LevelFiles files = qblevels::EncodeLevels(levels);
     if (auto fault = MakeCompiledFolder())
-      return ChosenSet().path.string() + ":0: " + *fault;
+      return ChosenSet().path.string() + ": " + *fault;
     const auto levelsFile = Sets().CompiledFolder / "Levels.dat";
     const auto dynamicFile = Sets().CompiledFolder / "Dynamic.dat";
     if (!WriteBytes(levelsFile, files.levels) || !WriteBytes(dynamicFile, files.dynamic))
-      return ChosenSet().path.string() + ":0: the compiled set cannot be written to " +
+      return ChosenSet().path.string() + ": the compiled set cannot be written to " +
              Sets().CompiledFolder.string();
     Rules->LevelsFile = levelsFile;
     Rules->DynamicFile = dynamicFile;

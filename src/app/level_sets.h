@@ -41,7 +41,7 @@ const qblevels::SetEntry& ChosenSet();
 
 // Makes the rules play the chosen set: the game's own files, or the set compiled beside the
 // program's other temporary files. On a fault the rules stay as they were and the answer is
-// "file:line: reason".
+// "file:line: reason" ("file: reason" when the set could not be compiled to a temporary file).
 std::optional<std::string> PrepareChosenSet();
 
 // The saved file of the chosen set's records table: "data\records.dat" for the game's own.
