@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <span>
 
-#include "formats/level_set.h"
 #include "fuzz_check.h"
 #include "game/level_files.h"
+#include "levels/level_codec.h"
 
 namespace {
 
@@ -34,14 +34,14 @@ void CheckGameReaders(const std::filesystem::path& levels, const std::filesystem
 }
 
 void CheckDecoder(std::span<const uint8_t> levels, std::span<const uint8_t> dynamic) {
-  std::vector<qbtools::Level> decoded;
+  std::vector<qblevels::Level> decoded;
   try {
-    decoded = qbtools::DecodeLevels(levels, dynamic);
-  } catch (const qbtools::LevelFormatError&) {
+    decoded = qblevels::DecodeLevels(levels, dynamic);
+  } catch (const qblevels::LevelFormatError&) {
     return;
   }
-  const qbtools::LevelFiles files = qbtools::EncodeLevels(decoded);
-  fuzz::Check(qbtools::DecodeLevels(files.levels, files.dynamic) == decoded,
+  const qblevels::LevelFiles files = qblevels::EncodeLevels(decoded);
+  fuzz::Check(qblevels::DecodeLevels(files.levels, files.dynamic) == decoded,
               "decoded levels encode back to the same levels");
 }
 

@@ -12,7 +12,7 @@ runs=${1:?usage: scripts/fuzz.sh N [TARGET...]}
 shift
 build=$root/build-fuzz
 
-all=(image_pack image dds wav x_model font levels level_source settings records boss_file
+all=(image_pack image dds wav x_model font levels level_source level_set settings records boss_file
   record_codec score_request replay rerun)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")

@@ -21,6 +21,7 @@ class TGameKeeper {
   TGameKeeper(const TGameKeeper&) = delete;
   TGameKeeper& operator=(const TGameKeeper&) = delete;
 
+  const std::filesystem::path& Folder() const { return dataFolder_; }
   // Another game begins (or a kept one is played on): the next Keep hands over its whole replay.
   void Begin() { handed_ = 0; }
   // Hands over `sofar`, the game's replay so far, and where the game stands.

@@ -15,6 +15,10 @@ void TProgramGameEvents::LevelCleared() {
 }
 
 void SendResultOn(int32_t score) {
+  if (Program->EndAfterGame) {
+    iExit();
+    return;
+  }
   if (const int place = PlaceOfNewResult(score); place > 0) {
     OpenRecordEntry(place);
     return;

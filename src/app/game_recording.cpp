@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/game_keeper.h"
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "engine/paths.h"
 #include "game/game.h"
@@ -26,9 +27,11 @@ TReplayResult Standing(bool ended) {
   return {game.GetScore(), game.GetLevel(), game.GetLives(), ended};
 }
 
+// The game in progress is kept beside the chosen set's other replays.
 TGameKeeper& Keeper() {
-  if (!Program->Keeper)
-    Program->Keeper = std::make_unique<TGameKeeper>(PlayerDataFolder());
+  const auto folder = ChosenReplayFolder();
+  if (!Program->Keeper || Program->Keeper->Folder() != folder)
+    Program->Keeper = std::make_unique<TGameKeeper>(folder);
   return *Program->Keeper;
 }
 
@@ -41,16 +44,17 @@ void KeepNow() {
 
 }  // namespace
 
-std::filesystem::path PlayerDataFolder() {
-  return SavedFilePath("data\\settings.dat").parent_path();
-}
-
 void StartGameRecording() {
   const uint32_t seed = NewSeed();
   Rules->Game->BeginGame(seed);
   const auto settings = Rules->Settings.Serialize();
   Program->Recorder->Start(seed, Program->CounterRate,
                            std::vector<uint8_t>(settings.begin(), settings.end()));
+  Keeper().Begin();
+}
+
+void ContinueGameRecording(TReplay replay) {
+  Program->Recorder->Continue(std::move(replay));
   Keeper().Begin();
 }
 
@@ -85,10 +89,12 @@ void FinishGameRecording(GameEnd end) {
       std::fprintf(stderr, "The game's replay is not kept: %s.\n", file.Error.c_str());
       return;
     }
-    const auto folder = PlayerDataFolder();
+    // Another set's game re-runs only over that set's levels: it is kept in the set's own
+    // folder, and never among the best games of the game's own thirty. A game the program closed
+    // on is played on later, and offered among the best at its end.
+    const auto folder = ChosenReplayFolder();
     SaveLastReplay(folder, file.Bytes);
-    // A game the program closed on is played on later, and offered among the best at its end.
-    if (end != GameEnd::ProgramClosed)
+    if (GameSetChosen() && end != GameEnd::ProgramClosed)
       OfferBestReplay(folder, score, file.Bytes);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "The game's replay is not kept: %s\n", error.what());

@@ -3,8 +3,6 @@
 // on; at its end the replay is kept as the last game and, when good enough, among the ten best.
 #pragma once
 
-#include <filesystem>
-
 #include "replay/replay.h"
 
 // How a recorded game comes to its end.
@@ -14,11 +12,10 @@ enum class GameEnd {
   ProgramClosed,  // the program ends with the game running: it is kept to be played on
 };
 
-// The player's data folder, where the saved files and the replays are.
-std::filesystem::path PlayerDataFolder();
-
 // A game begins: a seed of its own for the generator, and the recording starts.
 void StartGameRecording();
+// A kept game re-run to where it was left carries on: its recording goes on after the replay's.
+void ContinueGameRecording(TReplay replay);
 // Each run step of a recorded game, after the rules played it or set up a level
 // (`levelStarted`): the game in progress is kept every few seconds and at every level's start.
 void KeepGameInProgress(bool levelStarted);

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "app/game_keeper.h"
 #include "app/game_outcome.h"
 #include "app/game_recording.h"
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "engine/engine.h"
 #include "engine/platform.h"
@@ -14,7 +14,6 @@
 #include "game/music.h"
 #include "menus/exit_menu.h"
 #include "replay/unfinished_game.h"
-#include "rerun/recording_input.h"
 #include "rerun/replay_runner.h"
 #include "rerun/rerun.h"
 
@@ -62,7 +61,7 @@ std::string Catchup(const TReplay& replay) {
 }  // namespace
 
 bool AskAboutKeptGame() {
-  if (!HasUnfinishedGame(PlayerDataFolder()))
+  if (!HasUnfinishedGame(ChosenReplayFolder()))
     return false;
   Program->AppState = StateConfirmKeptGame;
   Program->ExitMenu->Focus = 1;
@@ -71,7 +70,7 @@ bool AskAboutKeptGame() {
 }
 
 bool BringBackKeptGame() {
-  const auto folder = PlayerDataFolder();
+  const auto folder = ChosenReplayFolder();
   TReplayRead read = ReadUnfinishedGame(folder);
   std::string problem = read.Replay ? RulesRefusal(*read.Replay) : read.Error;
   if (problem.empty()) {
@@ -88,10 +87,7 @@ bool BringBackKeptGame() {
     Rules->Game->ResetGame();
     return false;
   }
-  Program->Recorder->Continue(std::move(*read.Replay));
-  if (!Program->Keeper)
-    Program->Keeper = std::make_unique<TGameKeeper>(folder);
-  Program->Keeper->Begin();
+  ContinueGameRecording(std::move(*read.Replay));
   PlayMusic("2");
   Program->GetReadyUntil = (GetTickCount() + kGetReadyMs) | 1;
   return true;

@@ -1,27 +1,61 @@
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "app/autoplayer.h"
 #include "app/engine_loop.h"
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "app/replay_watch.h"
 #include "engine/engine.h"
 
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: quasarball [--autoplay] [--set FILE [--once]] | --replay FILE\n"
+      "  --autoplay     the bot plays, game after game\n"
+      "  --set FILE     plays the level set FILE (a .lvl file or a set folder) at once\n"
+      "  --once         with --set: the program ends when that game does\n"
+      "  --replay FILE  shows the recorded game FILE\n",
+      stderr);
+  return 64;
+}
+
+}  // namespace
+
 // "--autoplay" lets the bot play, game after game, for soak tests and as a demonstration; its
-// keys reach the engine the way the keyboard's do. "--replay FILE" shows a recorded game.
+// keys reach the engine the way the keyboard's do. "--set" is how a player (or the level editor's
+// test play) starts a set of their own without the menu. "--replay FILE" shows a recorded game.
 int main(int argc, char** argv) {
   TProgram program;
   MakeProgramCurrent(&program);
-  if (argc > 1 && std::strcmp(argv[1], "--autoplay") == 0) {
-    Program->Autoplayer = std::make_unique<TAutoplayer>(
-        [](int32_t scanCode, bool down) { iKeyInject(scanCode, down ? 1 : 0); });
-  } else if (argc > 1 && std::strcmp(argv[1], "--replay") == 0) {
-    if (argc != 3) {
-      std::fputs("usage: quasarball [--autoplay | --replay FILE]\n", stderr);
-      return 64;
+  const char* set = nullptr;
+  const char* replay = nullptr;
+  for (int n = 1; n < argc; ++n) {
+    if (std::strcmp(argv[n], "--autoplay") == 0) {
+      Program->Autoplayer = std::make_unique<TAutoplayer>(
+          [](int32_t scanCode, bool down) { iKeyInject(scanCode, down ? 1 : 0); });
+    } else if (std::strcmp(argv[n], "--set") == 0 && n + 1 < argc) {
+      set = argv[++n];
+    } else if (std::strcmp(argv[n], "--once") == 0) {
+      Program->EndAfterGame = true;
+    } else if (std::strcmp(argv[n], "--replay") == 0 && n + 1 < argc) {
+      replay = argv[++n];
+    } else {
+      return Usage();
     }
-    if (!LoadReplayToWatch(argv[2]))
-      return 1;
+  }
+  // A replay is of the game's own levels, watched on its own.
+  if ((Program->EndAfterGame && set == nullptr) ||
+      (replay != nullptr && (set != nullptr || Program->Autoplayer)))
+    return Usage();
+  if (replay != nullptr && !LoadReplayToWatch(replay))
+    return 1;
+  if (set != nullptr) {
+    FindLevelSets();
+    ChooseSetFile(std::filesystem::absolute(set));
+    Program->StartAtOnce = true;
   }
   return RunProgram();
 }

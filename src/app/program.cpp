@@ -3,6 +3,7 @@
 #include "app/autoplayer.h"
 #include "app/game_keeper.h"
 #include "app/game_outcome.h"
+#include "app/level_sets.h"
 #include "app/player_input.h"
 #include "app/replay_watch.h"
 #include "menus/exit_menu.h"
@@ -21,6 +22,7 @@ TProgram::TProgram()
     : Input(std::make_unique<TPlayerInput>()),
       Recorder(std::make_unique<TRecordingInput>(*Input)),
       Events(std::make_unique<TProgramGameEvents>()) {
+  LevelSets = std::make_unique<TLevelSets>();
   Play.Input = Recorder.get();
   Play.Events = Events.get();
 }

@@ -24,6 +24,7 @@
 class TAutoplayer;
 class TGameKeeper;
 class TReplayWatch;
+struct TLevelSets;
 class ConnThrd;
 class TExitMenu;
 class THelpMenu;
@@ -62,6 +63,12 @@ struct TProgram {
   TSettings SettingsEdit;
   TRecordsTable Records = DefaultRecords();
   std::unique_ptr<ConnThrd> Connection;
+  // The level sets to choose among, and the one chosen.
+  std::unique_ptr<TLevelSets> LevelSets;
+  // Set by "--set": the game starts as soon as the menu is first reached, and with "--once" the
+  // program ends when that game does (the editor's test play).
+  bool StartAtOnce = false;
+  bool EndAfterGame = false;
   // The bot that plays, when the program was asked to play by itself; the run step steps it.
   std::unique_ptr<TAutoplayer> Autoplayer;
 

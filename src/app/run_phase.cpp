@@ -89,6 +89,10 @@ void RunMenuFade() {
       Program->AppState = StateMainMenu;
       if (Program->Watch && !Program->Watch->Started())
         Program->MainMenu->FadeOutToGame();
+      if (Program->StartAtOnce) {
+        Program->StartAtOnce = false;
+        Program->MainMenu->StartGame();
+      }
       break;
     case MenuFadeResult::Running:
       ApplyButtonAlphas();

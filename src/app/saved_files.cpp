@@ -4,6 +4,7 @@
 #include <span>
 #include <system_error>
 
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "engine/paths.h"
 #include "persist/file_store.h"
@@ -39,6 +40,8 @@ void MakeSaveFolder() {
 
 void LoadSavedFiles() {
   MakeSaveFolder();
+  if (Program->LevelSets->Sets.empty())
+    FindLevelSets();
   LoadSettings();
   LoadRecords();
   ConsumeBossFile();
@@ -59,11 +62,11 @@ void CommitSettings() {
 }
 
 void LoadRecords() {
-  Program->Records = ReadRecordsFile();
+  Program->Records = ReadRecordsFile(ChosenRecordsFile());
 }
 
 void SaveRecords() {
-  WriteRecordsFile(Program->Records);
+  WriteRecordsFile(Program->Records, ChosenRecordsFile());
 }
 
 void ResetRecords() {

@@ -2,7 +2,6 @@
 #include <numbers>
 
 #include "engine/engine.h"
-#include "engine/paths.h"
 #include "game/asteroid.h"
 #include "game/game.h"
 #include "game/level_files.h"
@@ -18,9 +17,6 @@
 #include "sprites/screen_placement.h"
 
 namespace {
-
-constexpr const char* kLevelsFile = "data\\Levels.dat";
-constexpr const char* kDynamicFile = "data\\Dynamic.dat";
 
 long double CellX(int32_t column) {
   return (column - 1) * 1.6L - 15.2L;
@@ -79,7 +75,7 @@ TBlock& TGame::AddBlock(int32_t kind, int32_t column, int32_t row) {
 
 void TGame::BuildBlocks() {
   BlockPaths.clear();
-  for (auto& record : ReadMovingBlocks(ProgramPath(kDynamicFile), GetLevel())) {
+  for (auto& record : ReadMovingBlocks(DynamicFileInPlay(), GetLevel())) {
     const TWaypoint& first = record.Waypoints.front();
     TBlockPath path;
     path.Timer = first.Time / 1000.0L;
@@ -150,7 +146,7 @@ void TGame::StartNextLevel() {
   iRender();
 
   SetLevel(GetLevel() + 1);
-  ReadLevelGrid(ProgramPath(kLevelsFile), GetLevel(), LevelGrid);
+  ReadLevelGrid(LevelsFileInPlay(), GetLevel(), LevelGrid);
 
   for (auto& enemy : Enemies)
     enemy->Active = false;

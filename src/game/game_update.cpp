@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/paths.h"
 #include "game/asteroid.h"
 #include "game/game.h"
 #include "game/level_files.h"
@@ -214,7 +213,7 @@ void TGame::UpdatePlay() {
 // as this being the last level.
 void TGame::EndLevel() {
   LevelComplete = false;
-  const auto count = ReadLevelCount(ProgramPath("data\\Levels.dat"));
+  const auto count = ReadLevelCount(LevelsFileInPlay());
   if (!count || GetLevel() >= *count) {
     Rules->CongratsSprite->Show();
     GameEnded = true;

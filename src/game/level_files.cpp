@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/paths.h"
+#include "game/rules_context.h"
 
 namespace {
 
@@ -64,6 +65,14 @@ std::optional<TMovingBlockRecord> ReadRecord(Reader& in, int32_t kind) {
 }
 
 }  // namespace
+
+std::filesystem::path LevelsFileInPlay() {
+  return Rules->LevelsFile.empty() ? ProgramPath("data\\Levels.dat") : Rules->LevelsFile;
+}
+
+std::filesystem::path DynamicFileInPlay() {
+  return Rules->DynamicFile.empty() ? ProgramPath("data\\Dynamic.dat") : Rules->DynamicFile;
+}
 
 bool ReadLevelGrid(const std::filesystem::path& levelsFile, int32_t level, TLevelGrid& grid) {
   for (auto& row : grid)

@@ -29,6 +29,10 @@ std::optional<int32_t> ReadLevelCount(const std::filesystem::path& levelsFile);
 // past the last counted level are no fault.
 std::optional<std::string> LevelFileFault(const std::filesystem::path& levelsFile);
 
+// The level files the game is played from: those of the chosen set, or the game's own.
+std::filesystem::path LevelsFileInPlay();
+std::filesystem::path DynamicFileInPlay();
+
 struct TMovingBlockRecord {
   int32_t Kind = 0;
   std::vector<TWaypoint> Waypoints;  // at least one

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -27,6 +28,10 @@ struct TRulesContext {
   int32_t ShownSeconds = 0;
   // The seconds figure at which overtime was last charged.
   int32_t OvertimeMark = 0;
+
+  // The compiled level files of the set being played; empty for the game's own in data/.
+  std::filesystem::path LevelsFile;
+  std::filesystem::path DynamicFile;
 
   std::unique_ptr<TGame> Game;
   // The player's live settings: key bindings, volumes, window mode.

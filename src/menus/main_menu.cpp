@@ -1,10 +1,15 @@
 #include "menus/main_menu.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/app_state.h"
 #include "app/engine_loop.h"
 #include "app/game_resume.h"
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "app/run_phase.h"
+#include "app/saved_files.h"
 #include "app/startup_scene.h"
 #include "app/web_links.h"
 #include "engine/engine.h"
@@ -49,6 +54,15 @@ constexpr int kScanUp = 200;
 constexpr int kScanDown = 208;
 constexpr int kScanLeft = 203;
 constexpr int kScanRight = 205;
+
+// The chosen set's title sits to the right of START GAME, on the button's middle line (print
+// space: 25 screen pixels a unit, the screen's centre at 0,0).
+constexpr Vec2f kSetTitleAt{-3.2f, 0.35f};
+constexpr Vec2f kSetTitleScale{0.4f, 0.4f};
+
+bool SeveralSets() {
+  return Program->LevelSets->Sets.size() > 1;
+}
 
 }  // namespace
 
@@ -112,6 +126,22 @@ void TMainMenu::Frame() {
     else
       Button(item).HoverOff();
   }
+  if (SeveralSets() && Program->AppState == StateMainMenu)
+    PrintSetTitle();
+}
+
+void TMainMenu::PrintSetTitle() const {
+  const std::string text = "< " + ChosenSet().title + " >";
+  const float shade = Current == 1 ? 1.0f : 0.6f;
+  iPrintColorSet(0.55f * shade, 0.8f * shade, shade, 1);
+  iPrint(text.c_str(), kSetTitleAt, kSetTitleScale, 0.2f, Rules->MenuFont);
+  iPrintColorSet(1, 1, 1, 1);
+}
+
+void TMainMenu::StepSet(int step) {
+  StepChosenSet(step);
+  LoadRecords();
+  PlayMenuSound(Program->MenuMoveSound);
 }
 
 void TMainMenu::HandleKeys() {
@@ -127,11 +157,15 @@ void TMainMenu::HandleKeys() {
       Redisplay();
     }
   }
-  if (iKeyClick(kScanRight) && Current > 6) {
+  const bool right = iKeyClick(kScanRight) != 0;
+  const bool left = iKeyClick(kScanLeft) != 0;
+  if (Current == 1 && SeveralSets() && right != left)
+    StepSet(right ? 1 : -1);
+  if (right && Current > 6) {
     Navigate(true);
     Redisplay();
   }
-  if (iKeyClick(kScanLeft) && Current > 6) {
+  if (left && Current > 6) {
     Navigate(false);
     Redisplay();
   }
@@ -193,6 +227,13 @@ void TMainMenu::RunItem(int item) {
 }
 
 void TMainMenu::StartGame() {
+  if (const auto fault = PrepareChosenSet()) {
+    // The menu stays: the player sees which file and line keep the set from being played.
+    std::fprintf(stderr, "quasarball: the level set cannot be played: %s\n", fault->c_str());
+    const std::string text = "This level set cannot be played:\n\n" + *fault;
+    MessageBoxA(nullptr, text.c_str(), "Quasarball", MB_OK | MB_ICONERROR | MB_TOPMOST);
+    return;
+  }
   PlayMenuSound(Program->MenuSelectSound);
   ClosePanelsBesideMenu();
   if (!AskAboutKeptGame())

@@ -32,6 +32,11 @@ class TMainMenu {
   // A left click at (px, py): runs the current item when it is hit. True when an item ran.
   bool Click(int32_t px, int32_t py);
 
+  // Left and Right on START GAME step through the level sets, when there is more than one; the
+  // chosen set's title is printed beside it.
+  void StepSet(int step);
+  void PrintSetTitle() const;
+
   void RunItem(int item);
   void StartGame();
   // The menu fades out and a game begins.

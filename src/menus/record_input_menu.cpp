@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/input_keys.h"
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "app/saved_files.h"
 #include "app/startup_scene.h"
@@ -121,6 +122,11 @@ void TRecordInputMenu::Accept() {
   InsertRecord(Program->RecordPosition, Name, Rules->Game->GetScore());
   Program->RecordsMenu->NewLine = static_cast<uint8_t>(Program->RecordPosition);
   Rules->Settings.Country = Country;
+  // The world table is the game's own set's: another set's result stays in its own table.
+  if (!GameSetChosen()) {
+    Cancel();
+    return;
+  }
   Program->AppState = StateAskUpload;
   Hide();
   Program->ExitMenu->ShowDialog();

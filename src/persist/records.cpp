@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr const char* kRecordsFile = "data\\records.dat";
 constexpr size_t kEntryBytes = 16;
 
 }  // namespace
@@ -36,19 +35,19 @@ TRecordsTable DefaultRecords() {
   return table;
 }
 
-TRecordsTable ReadRecordsFile() {
-  RemoveLeftoverTemporary(SavedFilePath(kRecordsFile));
-  if (auto bytes = ReadExactFile(SavedFilePath(kRecordsFile), kRecordsBytes))
+TRecordsTable ReadRecordsFile(std::string_view name) {
+  RemoveLeftoverTemporary(SavedFilePath(name));
+  if (auto bytes = ReadExactFile(SavedFilePath(name), kRecordsBytes))
     return ParseRecords(std::span<const uint8_t, kRecordsBytes>(*bytes));
-  KeepUnreadableFile(SavedFilePath(kRecordsFile), kRecordsBytes);
+  KeepUnreadableFile(SavedFilePath(name), kRecordsBytes);
   const TRecordsTable table = DefaultRecords();
-  WriteRecordsFile(table);
+  WriteRecordsFile(table, name);
   return table;
 }
 
 // A failed write keeps the old file; the table in memory stays as it is.
-void WriteRecordsFile(const TRecordsTable& table) {
-  WriteFileAtomically(SavedFilePath(kRecordsFile), SerializeRecords(table));
+void WriteRecordsFile(const TRecordsTable& table, std::string_view name) {
+  WriteFileAtomically(SavedFilePath(name), SerializeRecords(table));
 }
 
 int PlaceInTable(const TRecordsTable& table, int32_t score) {

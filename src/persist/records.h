@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 struct TRecord {
   std::string Name;  // at most 10 characters
@@ -22,10 +23,14 @@ TRecordsTable ParseRecords(std::span<const uint8_t, kRecordsBytes> bytes);
 // "Anonymous" ten times, 10000 down to 1000.
 TRecordsTable DefaultRecords();
 
-// Reads "data\records.dat"; a missing or malformed file gives the default table, written back.
-TRecordsTable ReadRecordsFile();
+// The default set's table; a level set of the player's keeps its own beside it.
+inline constexpr std::string_view kRecordsFile = "data\\records.dat";
+
+// Reads the saved table `name`; a missing or malformed file gives the default table, written
+// back.
+TRecordsTable ReadRecordsFile(std::string_view name = kRecordsFile);
 // A failed write keeps the old file.
-void WriteRecordsFile(const TRecordsTable& table);
+void WriteRecordsFile(const TRecordsTable& table, std::string_view name = kRecordsFile);
 
 // The entry number 1..10 a new score would take in `table` (below any equal score), or 0 when it
 // does not enter it.

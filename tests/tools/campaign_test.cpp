@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "formats/level_source.h"
+#include "levels/level_source.h"
 
-namespace qbtools {
+namespace qblevels {
 namespace {
 
 std::vector<LevelSource> Campaign() {
@@ -66,4 +66,4 @@ TEST(Campaign, HasThirtyLevelsUsingEveryKindOfBlock) {
 }
 
 }  // namespace
-}  // namespace qbtools
+}  // namespace qblevels

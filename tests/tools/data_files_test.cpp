@@ -10,8 +10,8 @@
 #include "formats/byte_io.h"
 #include "formats/file_io.h"
 #include "formats/image_pack.h"
-#include "formats/level_set.h"
 #include "formats/picture_info.h"
+#include "levels/level_codec.h"
 
 namespace qbtools {
 namespace {
@@ -117,8 +117,8 @@ TEST(DataFiles, SoundsAreSixteenBitWaves) {
 }
 
 TEST(DataFiles, LevelsAreReadable) {
-  const std::vector<Level> levels =
-      DecodeLevels(ReadFile(kRoot / "data/Levels.dat"), ReadFile(kRoot / "data/Dynamic.dat"));
+  const std::vector<qblevels::Level> levels = qblevels::DecodeLevels(
+      ReadFile(kRoot / "data/Levels.dat"), ReadFile(kRoot / "data/Dynamic.dat"));
   EXPECT_GE(levels.size(), 30u);
 }
 

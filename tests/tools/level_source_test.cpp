@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "formats/level_source.h"
+#include "levels/level_source.h"
 
-namespace qbtools {
+namespace qblevels {
 namespace {
 
 const std::string kEmptyRow = "....................\n";
@@ -155,4 +155,4 @@ TEST_F(CampaignFolder, SaveThenLoadKeepsEveryLevel) {
 }
 
 }  // namespace
-}  // namespace qbtools
+}  // namespace qblevels

@@ -44,6 +44,7 @@ struct BallTrack {
   double LastTouch = 0;
   bool Reported = false;
   std::deque<TPathPoint> Path;
+  double LastX = 0, LastY = 0;  // the last place seen in play
 };
 
 class LevelWatch {
@@ -177,8 +178,14 @@ class LevelWatch {
       const TBubble& ball = *game.Balls[slot];
       BallTrack& track = balls_[slot];
       if (track.InPlay && track.Moving && !ball.InPlay &&
-          (ball.Y < -14.9L || std::fabs(ball.X) > 16.9L))
+          (ball.Y < -14.9L || std::fabs(ball.X) > 16.9L)) {
         ++run_.BallsLost;
+        run_.LossPoints.emplace_back(track.LastX, track.LastY);
+      }
+      if (ball.InPlay) {
+        track.LastX = static_cast<double>(ball.X);
+        track.LastY = static_cast<double>(ball.Y);
+      }
       const bool newFlight = ball.InPlay && ball.Moving && !(track.InPlay && track.Moving);
       track.InPlay = ball.InPlay;
       track.Moving = ball.Moving;
@@ -203,6 +210,15 @@ class LevelWatch {
         track.Path.push_back({t, static_cast<double>(ball.X), static_cast<double>(ball.Y)});
       while (!track.Path.empty() && t - track.Path.front().Seconds > limits_.StuckSeconds)
         track.Path.pop_front();
+      // Sampled with the path, so a record flight is copied at most four times a second.
+      if (t - track.LastTouch > run_.LongestFlight && track.Path.back().Seconds == t) {
+        run_.LongestFlight = t - track.LastTouch;
+        const size_t every = std::max<size_t>(1, track.Path.size() / kPathPointsReported);
+        run_.LongestFlightPath.clear();
+        for (size_t p = 0; p < track.Path.size(); p += every)
+          run_.LongestFlightPath.push_back(track.Path[p]);
+        run_.LongestFlightPath.push_back(track.Path.back());
+      }
       if (!track.Reported && t - track.LastTouch >= limits_.StuckSeconds) {
         track.Reported = true;
         TStuckBall stuck{run_.Level, run_.Seed, static_cast<int32_t>(slot), track.LastTouch, {}};

@@ -40,6 +40,12 @@ struct TLevelRun {
   std::vector<std::string> Faults;   // broken invariants, with the game time
   std::vector<TStuckBall> Stuck;
   std::vector<std::pair<int32_t, int32_t>> BlocksLeft;  // (column, row) of the breakable ones
+  // Where balls left the playfield: their last place in play (playfield units).
+  std::vector<std::pair<double, double>> LossPoints;
+  // The longest flight of one ball without touching a block or the paddle: its length in game
+  // seconds and a sample of its path.
+  double LongestFlight = 0;
+  std::vector<TPathPoint> LongestFlightPath;
 };
 
 // Plays `level` with the generator seeded by `seed`, in `folder` (made the program folder anew).

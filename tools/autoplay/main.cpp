@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "level_run.h"
+#include "levels/level_set_file.h"
 
 namespace {
 
@@ -21,6 +24,8 @@ constexpr int32_t kLastLevel = 30;
 
 struct Options {
   int32_t FirstLevel = kFirstLevel, LastLevel = kLastLevel;
+  bool LevelsGiven = false;
+  const char* Set = nullptr;  // a level set to play instead of the game's own
   uint32_t Seeds = 1;
   TRunLimits Limits;
 };
@@ -34,11 +39,13 @@ std::optional<long> Number(std::string_view text) {
 }
 
 void Usage(FILE* to) {
-  std::fprintf(to,
-               "usage: quasarball-autoplay [--levels N|A-B] [--seeds N] [--cap SECONDS]\n"
-               "  --levels  the levels to play, each from a fresh game (default 1-30)\n"
-               "  --seeds   seeds 1..N per level (default 1)\n"
-               "  --cap     game seconds after which a level counts as unfinished (default 600)\n");
+  std::fprintf(
+      to,
+      "usage: quasarball-autoplay [--set FILE] [--levels N|A-B] [--seeds N] [--cap SECONDS]\n"
+      "  --set     plays the levels of the level set FILE (default the game's own)\n"
+      "  --levels  the levels to play, each from a fresh game (default all of the set)\n"
+      "  --seeds   seeds 1..N per level (default 1)\n"
+      "  --cap     game seconds after which a level counts as unfinished (default 600)\n");
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -56,10 +63,14 @@ std::optional<Options> Parse(int argc, char** argv) {
       const size_t dash = value.find('-');
       const auto a = Number(value.substr(0, dash));
       const auto b = dash == std::string_view::npos ? a : Number(value.substr(dash + 1));
-      if (!a || !b || *a < kFirstLevel || *b > kLastLevel || *a > *b)
+      if (!a || !b || *a < kFirstLevel || *b > static_cast<long>(qblevels::kMaxSetLevels) ||
+          *a > *b)
         return std::nullopt;
       options.FirstLevel = static_cast<int32_t>(*a);
       options.LastLevel = static_cast<int32_t>(*b);
+      options.LevelsGiven = true;
+    } else if (arg == "--set") {
+      options.Set = argv[i];
     } else if (arg == "--seeds") {
       const auto n = Number(value);
       if (!n || *n < 1 || *n > 100000)
@@ -99,6 +110,18 @@ void PrintRun(const TLevelRun& run) {
     std::printf("  blocks left (column,row):");
     for (const auto& [column, row] : run.BlocksLeft)
       std::printf(" %d,%d", column, row);
+    std::printf("\n");
+  }
+  if (!run.LossPoints.empty()) {
+    std::printf("  balls lost at (x,y):");
+    for (const auto& [x, y] : run.LossPoints)
+      std::printf(" %.2f,%.2f", x, y);
+    std::printf("\n");
+  }
+  if (!run.LongestFlightPath.empty()) {
+    std::printf("  longest untouched flight %.1f s; path", run.LongestFlight);
+    for (const TPathPoint& p : run.LongestFlightPath)
+      std::printf(" %.2f,%.2f", p.X, p.Y);
     std::printf("\n");
   }
   for (const std::string& fault : run.Faults)
@@ -145,6 +168,31 @@ void PrintSummary(const std::map<int32_t, LevelSummary>& levels) {
   row("all", all);
 }
 
+// The set's levels, compiled over the game's own in the run's program folder; its level count, or
+// nothing (said on standard error) when it cannot be played.
+std::optional<int32_t> UseSet(const TempProgramFolder& folder, const char* path) {
+  try {
+    std::vector<qblevels::Level> levels;
+    for (const qblevels::LevelSource& source : qblevels::ReadLevelSet(path).levels)
+      levels.push_back(source.level);
+    const qblevels::LevelFiles files = qblevels::EncodeLevels(levels);
+    for (const auto& [name, bytes] :
+         {std::pair{"Levels.dat", &files.levels}, std::pair{"Dynamic.dat", &files.dynamic}}) {
+      // The folder's own files are links to the build's: the link goes, not what it points at.
+      std::filesystem::remove(folder.Data(name));
+      std::ofstream out(folder.Data(name), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes->data()),
+                static_cast<std::streamsize>(bytes->size()));
+      if (!out)
+        throw std::runtime_error("cannot write " + folder.Data(name).string());
+    }
+    return static_cast<int32_t>(levels.size());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "quasarball-autoplay: %s\n", error.what());
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,12 +201,27 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
+  Options chosen = *options;
   const TempProgramFolder folder(TempProgramFolder::Contents::GameData);
+  if (chosen.Set != nullptr) {
+    const auto count = UseSet(folder, chosen.Set);
+    if (!count)
+      return 2;
+    if (!chosen.LevelsGiven)
+      chosen.LastLevel = *count;
+    if (chosen.LastLevel > *count) {
+      std::fprintf(stderr, "quasarball-autoplay: the set has %d levels\n", *count);
+      return 2;
+    }
+  } else if (chosen.LastLevel > kLastLevel) {
+    Usage(stderr);
+    return 2;
+  }
   std::map<int32_t, LevelSummary> levels;
   bool failed = false;
-  for (int32_t level = options->FirstLevel; level <= options->LastLevel; ++level) {
-    for (uint32_t seed = 1; seed <= options->Seeds; ++seed) {
-      const TLevelRun run = PlayLevel(folder, level, seed, options->Limits);
+  for (int32_t level = chosen.FirstLevel; level <= chosen.LastLevel; ++level) {
+    for (uint32_t seed = 1; seed <= chosen.Seeds; ++seed) {
+      const TLevelRun run = PlayLevel(folder, level, seed, chosen.Limits);
       PrintRun(run);
       LevelSummary& s = levels[level];
       ++s.Runs;

@@ -30,9 +30,15 @@ TempProgramFolder::TempProgramFolder(Contents contents) {
     const std::filesystem::path built = QB_BUILD_ROOT;
     for (const char* folder : {"data", "sound"})
       LinkTree(built / folder, path_ / folder);
-    // The saved files belong to the test, not to whoever played the built game last.
+    // The saved files belong to the test, not to whoever played the built game last: their
+    // settings, tables, level sets and the replays of those sets.
     for (const char* saved : {"settings.dat", "records.dat", "boss.dat"})
       std::filesystem::remove(path_ / "data" / saved);
+    for (const char* folder : {"levels", "sets"})
+      std::filesystem::remove_all(path_ / "data" / folder);
+    for (const auto& entry : std::filesystem::directory_iterator(path_ / "data"))
+      if (entry.path().filename().string().starts_with("records-"))
+        std::filesystem::remove(entry.path());
   }
   Activate();
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formats/file_io.h"
-#include "formats/level_source.h"
+#include "levels/level_source.h"
 
 namespace {
 
@@ -20,23 +20,23 @@ int Usage() {
 }
 
 void Compile(const char* campaign, const char* levels_file, const char* dynamic_file) {
-  std::vector<qbtools::Level> levels;
-  for (qbtools::LevelSource& source : qbtools::LoadCampaign(campaign)) {
+  std::vector<qblevels::Level> levels;
+  for (qblevels::LevelSource& source : qblevels::LoadCampaign(campaign)) {
     levels.push_back(std::move(source.level));
   }
-  const qbtools::LevelFiles files = qbtools::EncodeLevels(levels);
+  const qblevels::LevelFiles files = qblevels::EncodeLevels(levels);
   qbtools::WriteFile(levels_file, files.levels);
   qbtools::WriteFile(dynamic_file, files.dynamic);
 }
 
 void Decompile(const char* levels_file, const char* dynamic_file, const char* folder) {
-  const std::vector<qbtools::Level> levels =
-      qbtools::DecodeLevels(qbtools::ReadFile(levels_file), qbtools::ReadFile(dynamic_file));
-  std::vector<qbtools::LevelSource> sources;
+  const std::vector<qblevels::Level> levels =
+      qblevels::DecodeLevels(qbtools::ReadFile(levels_file), qbtools::ReadFile(dynamic_file));
+  std::vector<qblevels::LevelSource> sources;
   for (size_t n = 0; n < levels.size(); ++n) {
     sources.push_back({"Level " + std::to_string(n + 1), levels[n]});
   }
-  qbtools::SaveCampaign(sources, folder);
+  qblevels::SaveCampaign(sources, folder);
 }
 
 }  // namespace

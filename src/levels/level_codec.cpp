@@ -1,15 +1,25 @@
-#include "formats/level_set.h"
+#include "levels/level_codec.h"
 
 #include <string>
 
-#include "formats/byte_io.h"
-
-namespace qbtools {
+namespace qblevels {
 
 namespace {
 
 constexpr size_t kLevelRecordSize = kGridSize * kGridSize * 4;
 constexpr int32_t kEndMark = -1;
+
+// Every word of both files is 32-bit little-endian.
+void PutWord(std::vector<uint8_t>& out, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    out.push_back(static_cast<uint8_t>(value >> shift));
+  }
+}
+
+uint32_t GetWord(std::span<const uint8_t> in, size_t offset) {
+  return static_cast<uint32_t>(in[offset]) | static_cast<uint32_t>(in[offset + 1]) << 8 |
+         static_cast<uint32_t>(in[offset + 2]) << 16 | static_cast<uint32_t>(in[offset + 3]) << 24;
+}
 
 void PutInt(std::vector<uint8_t>& out, int32_t value) {
   PutWord(out, static_cast<uint32_t>(value));
@@ -133,4 +143,4 @@ std::vector<Level> DecodeLevels(std::span<const uint8_t> levels, std::span<const
   return result;
 }
 
-}  // namespace qbtools
+}  // namespace qblevels

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "formats/level_set.h"
+#include "levels/level_codec.h"
 
-namespace qbtools {
+namespace qblevels {
 namespace {
 
 // One level: kind 1 top-left, kind 10 bottom-right, one kind-4 block travelling between two cells.
@@ -107,4 +107,4 @@ TEST(LevelFiles, RejectMalformedFiles) {
 }
 
 }  // namespace
-}  // namespace qbtools
+}  // namespace qblevels

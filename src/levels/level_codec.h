@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace qbtools {
+namespace qblevels {
 
 inline constexpr int kGridSize = 20;
 inline constexpr uint32_t kLevelMask = 0x006D2E91;
@@ -64,4 +64,4 @@ LevelFiles EncodeLevels(const std::vector<Level>& levels);
 // outside the file, or a travelling block has no waypoints or a travel time not above 0.
 std::vector<Level> DecodeLevels(std::span<const uint8_t> levels, std::span<const uint8_t> dynamic);
 
-}  // namespace qbtools
+}  // namespace qblevels

@@ -1,11 +1,13 @@
-#include "formats/level_source.h"
+#include "levels/level_source.h"
 
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
-namespace qbtools {
+#include "levels/level_checks.h"
+
+namespace qblevels {
 
 namespace {
 
@@ -32,13 +34,6 @@ constexpr CellSpelling kCells[] = {
     {':', 11},
     {'=', 12},
 };
-
-bool IsStack(int32_t value) {
-  return value >= kFirstStack && value <= kLastStack;
-}
-bool IsBlock(int32_t value) {
-  return value >= 1 && value <= kArmouredBlock;
-}
 
 // Every character the word split below counts as white space, so a line Trim leaves is never
 // without words.
@@ -70,8 +65,9 @@ bool ParseInt(std::string_view text, int32_t& value) {
 
 class LevelParser {
  public:
-  LevelParser(std::string_view text, const std::string& file) : file_(file) {
-    std::istringstream in{std::string(text)};
+  LevelParser(std::string_view text, const std::string& file, int first_line)
+      : file_(file), first_line_(first_line) {
+    std::istringstream in{std::string(StripByteOrderMark(text))};
     for (std::string line; std::getline(in, line);) {
       lines_.push_back(line);
     }
@@ -113,14 +109,13 @@ class LevelParser {
       line_ = grid_line;
       Fail("the grid has " + std::to_string(grid_rows) + " rows, expected 20");
     }
-    CheckStacks(grid_line);
-    CheckTravellers();
+    CheckWhole(grid_line);
     return source_;
   }
 
  private:
   [[noreturn]] void Fail(const std::string& message) const {
-    throw SourceError(file_, line_, message);
+    throw SourceError(file_, first_line_ - 1 + line_, message);
   }
 
   void ParseRow(const std::string& line, int row) {
@@ -150,7 +145,7 @@ class LevelParser {
     if (words.size() < 2 || !ParseInt(words[1], block.kind)) {
       Fail("a mover starts with its block kind");
     }
-    if (IsStack(block.kind)) {
+    if (IsStackCell(block.kind)) {
       Fail("a mover cannot be a stack (kind " + std::to_string(block.kind) +
            "): its hidden blocks would be other blocks of the level");
     }
@@ -188,35 +183,20 @@ class LevelParser {
     return point;
   }
 
-  // A stack on the edge would release blocks into cells the grid does not have.
-  void CheckStacks(int grid_line) {
-    for (int row = 0; row < kGridSize; ++row) {
-      for (int column = 0; column < kGridSize; ++column) {
-        const bool edge =
-            row == 0 || column == 0 || row == kGridSize - 1 || column == kGridSize - 1;
-        if (edge && IsStack(source_.level.cells[row][column])) {
-          line_ = grid_line + 1 + row;
-          Fail("a stack in column " + std::to_string(column + 1) +
-               " sits on the edge of the grid, where it would release blocks outside it");
-        }
-      }
+  // The rules for the level as a whole, reported at the row or the mover line of the first fault.
+  void CheckWhole(int grid_line) {
+    const std::vector<LevelFault> faults = CheckLevel(source_.level);
+    if (faults.empty()) {
+      return;
     }
-  }
-
-  // A mover leaving a waypoint clears that cell, which would wipe a fixed block's place there.
-  void CheckTravellers() {
-    for (size_t i = 0; i < source_.level.travellers.size(); ++i) {
-      for (const Waypoint& point : source_.level.travellers[i].waypoints) {
-        if (IsBlock(source_.level.cells[point.row - 1][point.column - 1])) {
-          line_ = traveller_lines_[i];
-          Fail("waypoint " + std::to_string(point.column) + "," + std::to_string(point.row) +
-               " lies on a fixed block");
-        }
-      }
-    }
+    const LevelFault& first = faults.front();
+    line_ = first.mover >= 0 ? traveller_lines_[static_cast<size_t>(first.mover)]
+                             : grid_line + first.row;
+    Fail(first.message);
   }
 
   std::string file_;
+  int first_line_;  // the line of the file the text starts at
   std::vector<std::string> lines_;
   std::vector<int> traveller_lines_;
   int line_ = 0;
@@ -224,6 +204,7 @@ class LevelParser {
 };
 
 std::string ReadText(const std::filesystem::path& path) {
+  CheckSetFileSize(path);
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -231,6 +212,26 @@ std::string ReadText(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::string TooManyLevels() {
+  return "a set holds at most " + std::to_string(kMaxSetLevels) + " levels";
+}
+
+void CheckSetFileSize(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxSetBytes) {
+    throw SourceError(path.string(), 1,
+                      "the file is " + std::to_string(size / (1024 * 1024)) +
+                          " MB; a level file may be at most " +
+                          std::to_string(kMaxSetBytes / (1024 * 1024)) + " MB");
+  }
+}
+
+std::string_view StripByteOrderMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  return text.substr(0, kMark.size()) == kMark ? text.substr(kMark.size()) : text;
+}
 
 char CellSymbol(int32_t value) {
   for (const CellSpelling& cell : kCells) {
@@ -241,8 +242,8 @@ char CellSymbol(int32_t value) {
   return 0;
 }
 
-LevelSource ParseLevelSource(std::string_view text, const std::string& file) {
-  return LevelParser(text, file).Parse();
+LevelSource ParseLevelSource(std::string_view text, const std::string& file, int first_line) {
+  return LevelParser(text, file, first_line).Parse();
 }
 
 std::string FormatLevelSource(const LevelSource& source) {
@@ -280,9 +281,12 @@ std::vector<LevelSource> LoadCampaign(const std::filesystem::path& campaign) {
   int line_number = 0;
   for (std::string line; std::getline(in, line);) {
     ++line_number;
-    const std::string name = Trim(line);
+    const std::string name = Trim(line_number == 1 ? StripByteOrderMark(line) : line);
     if (name.empty() || name[0] == '#') {
       continue;
+    }
+    if (levels.size() == kMaxSetLevels) {
+      throw SourceError(campaign.string(), line_number, TooManyLevels());
     }
     const std::filesystem::path path = campaign.parent_path() / name;
     if (!std::filesystem::is_regular_file(path)) {
@@ -313,4 +317,4 @@ void SaveCampaign(const std::vector<LevelSource>& levels, const std::filesystem:
   }
 }
 
-}  // namespace qbtools
+}  // namespace qblevels
