@@ -3,6 +3,7 @@
 // is set aside and a new game starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,12 @@
 #include "app/autoplayer.h"
 #include "app/game_resume.h"
 #include "app/input_keys.h"
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "game/game.h"
 #include "headless/headless.h"
 #include "menus/exit_menu.h"
+#include "objects/block.h"
 #include "program_test.h"
 #include "replay/replay.h"
 #include "replay/replay_shelf.h"
@@ -211,6 +214,53 @@ TEST_F(KeptGameTest, AKeptGameThatCannotBePlayedOnIsSetAsideAndANewGameStarts) {
     bad += ".bad";
     EXPECT_EQ(Bytes(bad), c.bytes);
   }
+}
+
+// A game of another level set is kept beside that set's replays, offered only when that set is
+// chosen, and played on over that set's levels.
+TEST_F(KeptGameTest, AGameOfAnotherSetIsKeptWithThatSetAndPlayedOnOverItsLevels) {
+  const auto sets = Data() / "levels";
+  std::filesystem::create_directories(sets);
+  std::string grid = "set Moon Base\nlevel\ngrid\n";
+  for (int row = 1; row <= 20; ++row)
+    grid += row == 5 ? "..1111..............\n" : "....................\n";
+  std::ofstream(sets / "moon.lvl") << grid;
+  const auto chooseMoon = [&] {
+    FindLevelSets();
+    ChooseSetFile(sets / "moon.lvl");
+  };
+  const auto activeBlocks = [] {
+    return std::count_if(Rules->Game->Blocks.begin(), Rules->Game->Blocks.end(),
+                         [](const auto& block) { return block->Active; });
+  };
+
+  chooseMoon();
+  PlayAndClose(false, [](double seconds) { return seconds > 2; });
+  chooseMoon();
+  const auto moonKept = UnfinishedGamePath(ChosenReplayFolder());
+  EXPECT_TRUE(std::filesystem::exists(moonKept));
+  EXPECT_FALSE(HasUnfinishedGame(Data()));
+
+  // The game's own levels chosen: nothing to ask.
+  SetUp();
+  bool asked = false;
+  PlayUntil([&](uint64_t) {
+    asked = asked || Program->AppState == StateConfirmKeptGame;
+    return Program->AppState == StatePlaying;
+  });
+  EXPECT_FALSE(asked);
+  std::filesystem::remove_all(ReplayShelfFolder(Data()));
+
+  SetUp();
+  chooseMoon();
+  long blocks = 0;
+  Answer({kScanEnter}, [&] {
+    if (Program->AppState != StatePlaying)
+      return false;
+    blocks = activeBlocks();
+    return true;
+  });
+  EXPECT_EQ(blocks, 4) << "the set's level, not the game's own";
 }
 
 }  // namespace
