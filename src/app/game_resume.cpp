@@ -19,13 +19,8 @@
 
 namespace {
 
-// As long as the wait before a served ball.
+// Long enough to find the paddle and the balls again.
 constexpr uint32_t kGetReadyMs = 1500;
-
-std::string Describe(const TReplayResult& result) {
-  return "score " + std::to_string(result.Score) + ", level " + std::to_string(result.Level) +
-         ", lives " + std::to_string(result.Lives);
-}
 
 // Sounds and particle bursts are held back while it lives.
 class TEffectsHeld {
@@ -54,7 +49,7 @@ std::string Catchup(const TReplay& replay) {
   }
   const TReplayResult reached = runner.Standing(false);
   if (reached != replay.Result)
-    return "it reaches " + Describe(reached) + ", not " + Describe(replay.Result);
+    return "it reaches " + DescribeStanding(reached) + ", not " + DescribeStanding(replay.Result);
   return {};
 }
 

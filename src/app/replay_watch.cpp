@@ -23,11 +23,6 @@ constexpr int kMostStepsPerFrame = 64;
 // A recorded step that stood still (the window dragged, the machine asleep) is not waited out.
 constexpr long double kLongestStepSeconds = 0.25L;
 
-std::string Describe(const TReplayResult& result) {
-  return "score " + std::to_string(result.Score) + ", level " + std::to_string(result.Level) +
-         ", lives " + std::to_string(result.Lives);
-}
-
 }  // namespace
 
 TReplayWatch::TReplayWatch(TReplay replay)
@@ -77,7 +72,7 @@ void TReplayWatch::Finish(bool ended) {
   const TReplayResult reached = runner_->Standing(ended);
   if (reached != replay_.Result)
     std::fprintf(stderr, "quasarball: the replay ends at %s, not at the %s it recorded\n",
-                 Describe(reached).c_str(), Describe(replay_.Result).c_str());
+                 DescribeStanding(reached).c_str(), DescribeStanding(replay_.Result).c_str());
 }
 
 void TReplayWatch::HandleKeys() {

@@ -4,6 +4,11 @@
 #include "game/rules_context.h"
 #include "game/step_clock.h"
 
+std::string DescribeStanding(const TReplayResult& result) {
+  return "score " + std::to_string(result.Score) + ", level " + std::to_string(result.Level) +
+         ", lives " + std::to_string(result.Lives);
+}
+
 void NoteShownClock() {
   if (!Rules->Game->GameEnded)
     Rules->ShownSeconds = ClockSeconds(Rules->Game->TimeLeft);

@@ -57,6 +57,9 @@ class TReplayRunner {
   std::string refusal_;
 };
 
+// "score S, level L, lives V", for the one line that says where a replay went wrong.
+std::string DescribeStanding(const TReplayResult& result);
+
 // The program prints the level time after every step the game is on screen, which is where the
 // rules take the seconds figure that overtime is charged by; a replay played without that
 // screen calls this after each step instead.
