@@ -9,6 +9,7 @@
 
 #include "fuzz_check.h"
 #include "game/level_files.h"
+#include "headless/headless.h"
 #include "levels/level_codec.h"
 
 namespace {
@@ -57,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span levels(data + 4, split);
   const std::span dynamic(data + 4 + split, size - 4 - split);
 
+  // The game's readers belong to the game's library, which runs over the headless engine.
+  headless::Reset();
   static const fuzz::ScratchFolder folder;
   CheckGameReaders(folder.Write("Levels.dat", levels), folder.Write("Dynamic.dat", dynamic));
   CheckDecoder(levels, dynamic);
