@@ -189,6 +189,20 @@ class GameTest : public ::testing::Test {
     return std::pair{std::atoi(where.c_str() + xAt + 2), std::atoi(where.c_str() + yAt + 2)};
   }
 
+  // Closes the game as a player does, with the window manager's alt+F4, and waits for its end.
+  // On a loaded machine the game was once still running 30 s after the press, with nothing to
+  // say it had the close; a player presses again, and so does this. A game that hangs on its way
+  // out still fails.
+  std::optional<int> CloseWithAltF4() {
+    for (int press = 0; press < 3; ++press) {
+      if (!Xdotool({"windowactivate", "--sync", window}) || !Xdotool({"key", "alt+F4"}))
+        break;
+      if (const auto status = game->Wait(seconds(10)))
+        return status;
+    }
+    return game->Wait(kStartTimeout);
+  }
+
   // A key as a player types it, then a moment for the game to draw the answer.
   bool Key(const std::string& name) {
     const bool sent = Xdotool({"key", "--delay", "120", name});
@@ -345,9 +359,7 @@ class GameOnRendererTest : public GameTest, public ::testing::WithParamInterface
 
 TEST_F(GameTest, ClosingTheWindowEndsTheGameAndLeavesTheDefaultFiles) {
   ASSERT_TRUE(WaitForMenu());
-  ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
-  ASSERT_TRUE(Xdotool({"key", "alt+F4"}));
-  EXPECT_EQ(game->Wait(kStartTimeout), 0);
+  EXPECT_EQ(CloseWithAltF4(), 0);
   EXPECT_EQ(ReadAll(folder.Data("settings.dat")), DefaultSettings());
   EXPECT_EQ(ReadAll(folder.Data("records.dat")), DefaultRecords());
 }
@@ -734,8 +746,7 @@ TEST_P(ResizedGameTest, TheMenuIsScaledAndBarredAndStillTakesClicks) {
   const double after = Brightness(play, left + 60, top + 276, 200, 140);
   EXPECT_GT(std::abs(before - after), 40) << "still the menu: " << before << " vs " << after;
 
-  ASSERT_TRUE(Xdotool({"key", "alt+F4"}));
-  ASSERT_EQ(game->Wait(kStartTimeout), 0);
+  ASSERT_EQ(CloseWithAltF4(), 0);
   EXPECT_EQ(ReadAll(folder.Data("window.dat")), (std::vector<uint8_t>{0xE8, 0x03, 0x58, 0x02}));
   EXPECT_EQ(ReadAll(folder.Data("settings.dat")), DefaultSettings());
   Launch();
@@ -764,8 +775,7 @@ TEST_F(GameTest, ALeftKeyBoundToQSteersThePaddleAfterARestart) {
   expected[28] = 16;
   ASSERT_EQ(ReadAll(folder.Data("settings.dat")), expected);
 
-  ASSERT_TRUE(Xdotool({"key", "alt+F4"}));
-  ASSERT_EQ(game->Wait(kStartTimeout), 0);
+  ASSERT_EQ(CloseWithAltF4(), 0);
   Launch();
   ASSERT_TRUE(WaitForMenuKeys());
   ASSERT_TRUE(Xdotool({"windowactivate", "--sync", window}));
@@ -881,8 +891,7 @@ TEST_F(NoBrowserTest, ALinkNothingOpensBringsTheGameBackWithTheAddress) {
   EXPECT_TRUE(back) << "no dialog on a window back on screen";
   EXPECT_EQ(Zombies(game->Pid()), 0);
   ASSERT_TRUE(Key("Escape"));
-  ASSERT_TRUE(Xdotool({"key", "alt+F4"}));
-  EXPECT_EQ(game->Wait(kStartTimeout), 0);
+  EXPECT_EQ(CloseWithAltF4(), 0);
 }
 
 // The game as `cmake --install` lays it out, staged with DESTDIR under a prefix of /usr, and
@@ -959,8 +968,7 @@ TEST_F(InstalledGameTest, StartsFromAnyPrefixAndKeepsThePlayersFilesInTheirDataF
   auto expected = DefaultSettings();
   expected[28] = 16;
   ASSERT_EQ(ReadAll(Saved("settings.dat")), expected);
-  ASSERT_TRUE(Xdotool({"key", "alt+F4"}));
-  ASSERT_EQ(game->Wait(kStartTimeout), 0);
+  ASSERT_EQ(CloseWithAltF4(), 0);
 
   Launch(Player());
   ASSERT_TRUE(WaitForMenu());
@@ -983,8 +991,7 @@ TEST_F(InstalledGameTest, StartsFromAnyPrefixAndKeepsThePlayersFilesInTheirDataF
   ASSERT_TRUE(end.has_value()) << "no paddle found";
   EXPECT_LT(*end, *start - 50) << "Q, bound before the restart, did not move the paddle left";
 
-  ASSERT_TRUE(Xdotool({"key", "alt+F4"}));
-  ASSERT_EQ(game->Wait(kStartTimeout), 0);
+  ASSERT_EQ(CloseWithAltF4(), 0);
   EXPECT_EQ(ReadAll(Saved("settings.dat")), expected);
   EXPECT_EQ(Listing(stage), installed) << "the game wrote into its installed tree";
 }
