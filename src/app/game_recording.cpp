@@ -58,8 +58,12 @@ void ContinueGameRecording(TReplay replay) {
   Keeper().Begin();
 }
 
+bool KeepsGamesInProgress() {
+  return !Program->EndAfterGame;
+}
+
 void KeepGameInProgress(bool levelStarted) {
-  if (!Program->Recorder->Recording())
+  if (!Program->Recorder->Recording() || !KeepsGamesInProgress())
     return;
   if (levelStarted || std::chrono::steady_clock::now() - Program->LastKept >= kKeepEvery)
     KeepNow();
@@ -68,11 +72,13 @@ void KeepGameInProgress(bool levelStarted) {
 void FinishGameRecording(GameEnd end) {
   if (!Program->Recorder->Recording())
     return;
-  if (end == GameEnd::ProgramClosed) {
-    KeepNow();
-    Keeper().Flush();
-  } else {
-    Keeper().Drop();
+  if (KeepsGamesInProgress()) {
+    if (end == GameEnd::ProgramClosed) {
+      KeepNow();
+      Keeper().Flush();
+    } else {
+      Keeper().Drop();
+    }
   }
   const bool ended = end == GameEnd::Decided;
   const int32_t score = Rules->Game->GetScore();

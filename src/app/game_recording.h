@@ -16,6 +16,9 @@ enum class GameEnd {
 void StartGameRecording();
 // A kept game re-run to where it was left carries on: its recording goes on after the replay's.
 void ContinueGameRecording(TReplay replay);
+// A program that plays one game and ends (the level editor's test play) neither keeps its game
+// nor offers a kept one: the level played may have changed by the next test.
+bool KeepsGamesInProgress();
 // Each run step of a recorded game, after the rules played it or set up a level
 // (`levelStarted`): the game in progress is kept every few seconds and at every level's start.
 void KeepGameInProgress(bool levelStarted);

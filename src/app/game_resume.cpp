@@ -56,7 +56,7 @@ std::string Catchup(const TReplay& replay) {
 }  // namespace
 
 bool AskAboutKeptGame() {
-  if (!HasUnfinishedGame(ChosenReplayFolder()))
+  if (!KeepsGamesInProgress() || !HasUnfinishedGame(ChosenReplayFolder()))
     return false;
   Program->AppState = StateConfirmKeptGame;
   Program->ExitMenu->Focus = 1;

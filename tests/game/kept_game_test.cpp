@@ -216,6 +216,16 @@ TEST_F(KeptGameTest, AKeptGameThatCannotBePlayedOnIsSetAsideAndANewGameStarts) {
   }
 }
 
+// The level editor's test play (a program that ends with its one game) leaves the player's kept
+// game alone: it neither offers it nor writes over it.
+TEST_F(KeptGameTest, ATestPlayNeitherOffersNorKeepsAGame) {
+  const std::vector<uint8_t> kept = {'k', 'e', 'p', 't'};
+  ASSERT_TRUE(KeepUnfinishedGame(Data(), kept));
+  Program->EndAfterGame = true;
+  PlayAndClose(false, [](double seconds) { return seconds > 2; });
+  EXPECT_EQ(Bytes(UnfinishedGamePath(Data())), kept);
+}
+
 // A game of another level set is kept beside that set's replays, offered only when that set is
 // chosen, and played on over that set's levels.
 TEST_F(KeptGameTest, AGameOfAnotherSetIsKeptWithThatSetAndPlayedOnOverItsLevels) {
