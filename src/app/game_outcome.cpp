@@ -37,11 +37,15 @@ void BackToMenuAfterGame() {
   PlayMusic("1");
 }
 
-void EndGameAsLeft() {
-  FinishGameRecording(GameEnd::LeftByPlayer);
+void HideEndOfGamePictures() {
   Rules->Game->PauseSprite->Hide();
   Rules->GameOverSprite->Hide();
   Rules->CongratsSprite->Hide();
+}
+
+void EndGameAsLeft() {
+  FinishGameRecording(GameEnd::LeftByPlayer);
+  HideEndOfGamePictures();
   SendResultOn(Rules->Game->GetScore());
 }
 

@@ -9,6 +9,8 @@
 void SendResultOn(int32_t score);
 // The game's scene goes and the main menu comes back with its music.
 void BackToMenuAfterGame();
+// The pause, game-over and congratulation pictures go, whichever is up.
+void HideEndOfGamePictures();
 // The player left the game: it ends the way "Exit To Menu?" Yes ends one.
 void EndGameAsLeft();
 

@@ -10,11 +10,9 @@
 #include "app/input_keys.h"
 #include "app/program.h"
 #include "engine/engine.h"
-#include "game/game.h"
 #include "game/step_clock.h"
 #include "rerun/replay_runner.h"
 #include "rerun/rerun.h"
-#include "sprites/mesh_sprite.h"
 
 namespace {
 
@@ -109,9 +107,7 @@ bool LoadReplayToWatch(const std::filesystem::path& file) {
 void EndWatching() {
   Program->Watch.reset();
   RestorePlayerSettings();
-  Rules->Game->PauseSprite->Hide();
-  Rules->GameOverSprite->Hide();
-  Rules->CongratsSprite->Hide();
+  HideEndOfGamePictures();
   iPrintsHide();
   BackToMenuAfterGame();
   iSpriteShow(Program->CursorSprite);
