@@ -110,9 +110,15 @@ int Above(int fd) {
   _exit(127);
 }
 
-// The score in quasarball-verify's line "score S level L lives V ended" (or "unfinished"), the
-// whole of what it prints when it reached what the replay claims; nothing for other output.
-std::optional<int64_t> ReachedScore(std::string_view output) {
+struct ReachedLine {
+  int64_t Score = 0;
+  int64_t StartLevel = 1;
+};
+
+// quasarball-verify's line "score S level L lives V ended" (or "unfinished"), followed by
+// "from level N" for a game begun past level 1: the whole of what it prints when it reached what
+// the replay claims; nothing for other output.
+std::optional<ReachedLine> ReadReachedLine(std::string_view output) {
   if (output.ends_with('\n')) {
     output.remove_suffix(1);
   }
@@ -129,11 +135,19 @@ std::optional<int64_t> ReachedScore(std::string_view output) {
                ? std::optional(value)
                : std::nullopt;
   };
-  if (words.size() != 7 || words[0] != "score" || words[2] != "level" || words[4] != "lives" ||
-      (words[6] != "ended" && words[6] != "unfinished") || !number(words[3]) || !number(words[5])) {
+  if ((words.size() != 7 && words.size() != 10) || words[0] != "score" || words[2] != "level" ||
+      words[4] != "lives" || (words[6] != "ended" && words[6] != "unfinished") ||
+      !number(words[1]) || !number(words[3]) || !number(words[5])) {
     return std::nullopt;
   }
-  return number(words[1]);
+  ReachedLine line{*number(words[1])};
+  if (words.size() == 10) {
+    if (words[7] != "from" || words[8] != "level" || !number(words[9])) {
+      return std::nullopt;
+    }
+    line.StartLevel = *number(words[9]);
+  }
+  return line;
 }
 
 }  // namespace
@@ -217,11 +231,14 @@ Verdict JudgeRun(const VerifierRun& run, int64_t claimed) {
   if (run.Code != kReachedClaim) {
     return Verdict::Unverified;
   }
-  const std::optional<int64_t> reached = ReachedScore(run.Output);
+  const std::optional<ReachedLine> reached = ReadReachedLine(run.Output);
   if (!reached) {
     return Verdict::Unverified;
   }
-  return *reached == claimed ? Verdict::Verified : Verdict::Refused;
+  // A world result is a whole game: one begun past level 1 is a level's practice, whatever its
+  // score.
+  return reached->Score == claimed && reached->StartLevel == 1 ? Verdict::Verified
+                                                               : Verdict::Refused;
 }
 
 ReplayVerifier::Slot& ReplayVerifier::Slot::operator=(Slot&& other) noexcept {

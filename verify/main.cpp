@@ -1,5 +1,6 @@
 // quasarball-verify FILE: re-runs one replay with the rules and prints, in one line, the score,
-// level and lives it reaches, or why it refuses the replay.
+// level and lives it reaches, or why it refuses the replay. A game begun past level 1 (the bot's
+// level runs) says so at the line's end: "... from level N".
 //
 //   --cpu-seconds N   stop after N seconds of CPU time (default 10)
 //
@@ -52,9 +53,10 @@ bool CapCpu(rlim_t seconds) {
   return setrlimit(RLIMIT_CPU, &limit) == 0;
 }
 
-std::string Describe(const TReplayResult& result) {
+std::string Describe(const TReplayResult& result, int32_t startLevel) {
   return "score " + std::to_string(result.Score) + " level " + std::to_string(result.Level) +
-         " lives " + std::to_string(result.Lives) + (result.Ended ? " ended" : " unfinished");
+         " lives " + std::to_string(result.Lives) + (result.Ended ? " ended" : " unfinished") +
+         (startLevel == 1 ? "" : " from level " + std::to_string(startLevel));
 }
 
 int Usage() {
@@ -101,11 +103,12 @@ int main(int argc, char** argv) {
     std::printf("refused: %s\n", rerun.Refusal.c_str());
     return kRefused;
   }
+  const int32_t startLevel = read.Replay->StartLevel;
   if (*rerun.Reached != read.Replay->Result) {
-    std::printf("%s, not the %s the replay claims\n", Describe(*rerun.Reached).c_str(),
-                Describe(read.Replay->Result).c_str());
+    std::printf("%s, not the %s the replay claims\n", Describe(*rerun.Reached, startLevel).c_str(),
+                Describe(read.Replay->Result, startLevel).c_str());
     return kOther;
   }
-  std::printf("%s\n", Describe(*rerun.Reached).c_str());
+  std::printf("%s\n", Describe(*rerun.Reached, startLevel).c_str());
   return kClaimed;
 }

@@ -45,10 +45,12 @@ void KeepNow() {
 }  // namespace
 
 void StartGameRecording() {
-  const uint32_t seed = NewSeed();
+  const TProgram::GameStart& start = Program->NextGameStart;
+  const uint32_t seed = start.Seed.value_or(NewSeed());
   Rules->Game->BeginGame(seed);
+  Rules->Game->SetLevel(start.Level - 1);
   const auto settings = Rules->Settings.Serialize();
-  Program->Recorder->Start(seed, Program->CounterRate,
+  Program->Recorder->Start(seed, start.Level, Program->CounterRate,
                            std::vector<uint8_t>(settings.begin(), settings.end()));
   Keeper().Begin();
 }

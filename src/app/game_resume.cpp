@@ -36,7 +36,8 @@ class TEffectsHeld {
 std::string Catchup(const TReplay& replay) {
   const TEffectsHeld quiet;
   TReplayRunner runner(replay);
-  runner.Begin();
+  if (!runner.Begin())
+    return runner.Refusal();
   while (!runner.AtEnd()) {
     switch (runner.Step()) {
       case TReplayRunner::Outcome::Playing:

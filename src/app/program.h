@@ -69,6 +69,13 @@ struct TProgram {
   // program ends when that game does (the editor's test play).
   bool StartAtOnce = false;
   bool EndAfterGame = false;
+  // Where the games begin: a player's at level 1 on a seed of their own; the bot's level runs at
+  // the level they try, on the seed they are given.
+  struct GameStart {
+    int32_t Level = 1;
+    std::optional<uint32_t> Seed;
+  };
+  GameStart NextGameStart;
   // The bot that plays, when the program was asked to play by itself; the run step steps it.
   std::unique_ptr<TAutoplayer> Autoplayer;
 

@@ -31,7 +31,8 @@ TReplayWatch::~TReplayWatch() = default;
 void TReplayWatch::Begin() {
   PlayWithSettingsOf(replay_);
   runner_ = std::make_unique<TReplayRunner>(replay_);
-  runner_->Begin();
+  if (!runner_->Begin())
+    Stop();
 }
 
 void TReplayWatch::Step(long double seconds) {
@@ -56,13 +57,17 @@ void TReplayWatch::Step(long double seconds) {
         Finish(true);
         break;
       case TReplayRunner::Outcome::Refused:
-        std::fprintf(stderr, "quasarball: the replay stops: %s\n", runner_->Refusal().c_str());
-        over_ = true;
+        Stop();
         break;
     }
   }
   // Behind by more than a frame's worth at the most steps a frame: the screen does not owe it.
   due_ = std::min(due_, kLongestStepSeconds * speed_);
+}
+
+void TReplayWatch::Stop() {
+  std::fprintf(stderr, "quasarball: the replay stops: %s\n", runner_->Refusal().c_str());
+  over_ = true;
 }
 
 void TReplayWatch::Finish(bool ended) {

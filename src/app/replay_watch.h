@@ -30,6 +30,8 @@ class TReplayWatch {
   void PrintState() const;
 
  private:
+  // The rules refused the replay: one line says why, and the watch is over.
+  void Stop();
   void Finish(bool ended);
 
   TReplay replay_;

@@ -211,6 +211,11 @@ size_t TicksWidth(std::span<const uint64_t> changes) {
   return width;
 }
 
+std::string StartLevelProblem(int64_t level) {
+  return "the start level " + std::to_string(level) + " is not one of 1.." +
+         std::to_string(kReplayStartLevelMax);
+}
+
 }  // namespace
 
 std::string ReplayProblem(const TReplay& replay) {
@@ -220,6 +225,8 @@ std::string ReplayProblem(const TReplay& replay) {
     return "the settings are longer than " + std::to_string(kReplaySettingsMax) + " bytes";
   if (replay.CounterRate == 0)
     return "the counter's rate is 0";
+  if (replay.StartLevel < 1 || replay.StartLevel > kReplayStartLevelMax)
+    return StartLevelProblem(replay.StartLevel);
   if (replay.Steps.size() > kReplayStepsMax)
     return "the game has more than " + std::to_string(kReplayStepsMax) + " steps";
   size_t events = 0;
@@ -241,6 +248,7 @@ std::vector<uint8_t> EncodeReplayBody(const TReplay& replay) {
   out.Varint(replay.RulesVersion);
   out.Bytes({reinterpret_cast<const uint8_t*>(replay.Build.data()), replay.Build.size()});
   out.Varint(replay.Seed);
+  out.Varint(static_cast<uint32_t>(replay.StartLevel));
   out.Varint(replay.StartClock);
   out.Varint(replay.CounterRate);
   out.Bytes(replay.Settings);
@@ -288,13 +296,15 @@ std::vector<uint8_t> EncodeReplayBody(const TReplay& replay) {
   return out.Take();
 }
 
-TReplayRead DecodeReplayBody(std::span<const uint8_t> body) {
+TReplayRead DecodeReplayBody(std::span<const uint8_t> body, uint16_t format) {
   BodyReader in(body);
   TReplay replay;
   replay.RulesVersion = in.U32("the rules version");
   const auto build = in.Bytes("the build identity", kReplayBuildMax);
   replay.Build.assign(build.begin(), build.end());
   replay.Seed = in.U32("the seed");
+  // Format 2 had no start level: its games all began at level 1.
+  const uint64_t startLevel = format >= 3 ? in.Bounded("the start level", kReplayStartLevelMax) : 1;
   replay.StartClock = in.U32("the start clock");
   replay.CounterRate = in.Varint("the counter's rate");
   const auto settings = in.Bytes("the settings", kReplaySettingsMax);
@@ -309,6 +319,9 @@ TReplayRead DecodeReplayBody(std::span<const uint8_t> body) {
     return {std::nullopt, in.Error()};
   if (replay.CounterRate == 0)
     return {std::nullopt, "the counter's rate is 0"};
+  if (startLevel < 1)
+    return {std::nullopt, StartLevelProblem(0)};
+  replay.StartLevel = static_cast<int32_t>(startLevel);
   if (ended > 1)
     return {std::nullopt, "the game's end is " + std::to_string(ended) + ", not 0 or 1"};
   replay.Result.Ended = ended == 1;
@@ -415,7 +428,7 @@ TReplayRead DecodeReplay(std::span<const uint8_t> bytes) {
   TReplayBody opened = OpenReplayFile(bytes);
   if (!opened.Body)
     return {std::nullopt, std::move(opened.Error)};
-  return DecodeReplayBody(*opened.Body);
+  return DecodeReplayBody(*opened.Body, opened.Format);
 }
 
 TReplayRead ReadReplayFile(const std::filesystem::path& path) {

@@ -1,4 +1,5 @@
-// One game as it entered the rules from outside, from the start of level 1 to the game's end:
+// One game as it entered the rules from outside, from the start of its first level (level 1 for
+// every game a player starts) to the game's end:
 // the random seed, each run step's measured time, the clock the rules read and the input they
 // read. The rules given the same replay play the same game, on screen or headless.
 #pragma once
@@ -65,6 +66,9 @@ struct TReplay {
   uint32_t RulesVersion = kRulesVersion;
   std::string Build;  // the recording build's identity (BuildIdentity())
   uint32_t Seed = 0;
+  // The level the game began at: 1 for a player's game; the bot's level runs begin at the level
+  // they try.
+  int32_t StartLevel = 1;
   uint32_t StartClock = 0;        // the millisecond clock when the game started
   uint64_t CounterRate = 0;       // counter ticks per second; a file never holds 0
   std::vector<uint8_t> Settings;  // the game's own choice of the settings the rules read
@@ -75,7 +79,10 @@ struct TReplay {
 };
 
 // What a replay file may hold. A reader allocates nothing beyond these, whatever a file claims.
-inline constexpr uint16_t kReplayFormatVersion = 2;
+inline constexpr uint16_t kReplayFormatVersion = 3;
+inline constexpr uint16_t kReplayFormatOldestRead = 2;
+// Far past any level set's length; the rules refuse a level their levels do not have.
+inline constexpr int32_t kReplayStartLevelMax = 1 << 16;
 inline constexpr size_t kReplayBuildMax = 64;
 inline constexpr size_t kReplaySettingsMax = 4096;
 // About 19 hours at 60 steps a second, or 8 hours at 144.

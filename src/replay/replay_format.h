@@ -4,13 +4,15 @@
 // The file (little-endian):
 //   8 bytes   magic: 89 'Q' 'B' 'R' 'P' 0D 0A 1A (the high byte and the line ends show a text-mode
 //             copy at once)
-//   u16       format version
+//   u16       format version: 3; 2 is read as well (it had no start level: its games began at
+//             level 1)
 //   u32       body size: what the packed body unpacks to
 //   u32       packed size
 //   packed    the body, one zstd frame
 //   u32       CRC-32 of every byte before it
-// The body: the header's fields, the step count, then the steps column by column, since values
-// of one kind sit closer to each other than to their neighbours in a step and pack better so:
+// The body: the header's fields (format 3 has the start level after the seed), the step count, then
+// the steps column by column, since values of one kind sit closer to each other than to their
+// neighbours in a step and pack better so:
 //   ticks    a width byte w (0..8), then w byte planes of every step's change in ticks
 //   clocks   every step's change in clock
 //   counts   every step's number of events
@@ -31,7 +33,7 @@
 
 // The body of a replay for which ReplayProblem says nothing.
 std::vector<uint8_t> EncodeReplayBody(const TReplay& replay);
-TReplayRead DecodeReplayBody(std::span<const uint8_t> body);
+TReplayRead DecodeReplayBody(std::span<const uint8_t> body, uint16_t format = kReplayFormatVersion);
 
 // Packs a body of at most kReplayBodyMax bytes into a file; nothing when the packed body would
 // make the file larger than kReplayFileMax.
@@ -44,6 +46,7 @@ std::string ReplayFrameProblem(std::span<const uint8_t> file);
 struct TReplayBody {
   std::optional<std::vector<uint8_t>> Body;
   std::string Error;
+  uint16_t Format = 0;  // the file's format version
 };
 // Checks the frame and unpacks the body, never past its declared size.
 TReplayBody OpenReplayFile(std::span<const uint8_t> file);

@@ -110,7 +110,7 @@ std::string ReplayFrameProblem(std::span<const uint8_t> file) {
     return "the replay's format version " + std::to_string(version) +
            " is newer than this game reads (" + std::to_string(kReplayFormatVersion) + ")";
   // Format 1 held key and button movements, which no longer say what the rules were answered.
-  if (version < kReplayFormatVersion)
+  if (version < kReplayFormatOldestRead)
     return "the replay's format version " + std::to_string(version) + " is no longer read";
   const size_t bodySize = GetU32(file, kBodySizeAt);
   if (bodySize > kReplayBodyMax)
@@ -168,5 +168,5 @@ TReplayBody OpenReplayFile(std::span<const uint8_t> file) {
   if (body.size() != bodySize)
     return {std::nullopt, "the packed body unpacks to " + Bytes(body.size()) + ", not the " +
                               Bytes(bodySize) + " it declares"};
-  return {std::move(body), {}};
+  return {std::move(body), {}, GetU16(file, kVersionAt)};
 }

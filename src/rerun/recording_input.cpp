@@ -26,10 +26,12 @@ bool IsScanCode(int32_t code) {
 
 }  // namespace
 
-void TRecordingInput::Start(uint32_t seed, uint64_t counterRate, std::vector<uint8_t> settings) {
+void TRecordingInput::Start(uint32_t seed, int32_t startLevel, uint64_t counterRate,
+                            std::vector<uint8_t> settings) {
   replay_.emplace();
   replay_->Build = std::string(BuildIdentity());
   replay_->Seed = seed;
+  replay_->StartLevel = startLevel;
   clockShift_ = 0;
   continuing_ = false;
   replay_->StartClock = Clock();

@@ -15,8 +15,10 @@ class TRecordingInput : public TRulesInput {
  public:
   explicit TRecordingInput(TRulesInput& inner) : inner_(inner) {}
 
-  // A game begins on the generator seeded with `seed`; `settings` are the settings the rules read.
-  void Start(uint32_t seed, uint64_t counterRate, std::vector<uint8_t> settings);
+  // A game begins at `startLevel` on the generator seeded with `seed`; `settings` are the settings
+  // the rules read.
+  void Start(uint32_t seed, int32_t startLevel, uint64_t counterRate,
+             std::vector<uint8_t> settings);
   // A game re-run from its replay so far carries on: its steps are recorded after the replay's,
   // and the clock the rules read goes on from the replay's last step at the next step played,
   // whatever the desktop's clock says then.

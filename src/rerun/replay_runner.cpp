@@ -1,6 +1,7 @@
 #include "rerun/replay_runner.h"
 
 #include "game/game.h"
+#include "game/level_files.h"
 #include "game/rules_context.h"
 #include "game/step_clock.h"
 
@@ -29,10 +30,18 @@ TReplayRunner::~TReplayRunner() {
   Rules->Events = previousEvents_;
 }
 
-void TReplayRunner::Begin() {
+bool TReplayRunner::Begin() {
+  const std::optional<int32_t> levels = ReadLevelCount(LevelsFileInPlay());
+  if (levels && replay_.StartLevel > *levels) {
+    refusal_ = "the replay begins at level " + std::to_string(replay_.StartLevel) +
+               ", past the last of the " + std::to_string(*levels) + " levels";
+    return false;
+  }
   Rules->Game->BeginGame(replay_.Seed);
+  Rules->Game->SetLevel(replay_.StartLevel - 1);
   Rules->Game->StartNextLevel();
   NoteShownClock();
+  return true;
 }
 
 TReplayRunner::Outcome TReplayRunner::Step() {

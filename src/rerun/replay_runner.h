@@ -26,8 +26,9 @@ class TReplayRunner {
   TReplayRunner(const TReplayRunner&) = delete;
   TReplayRunner& operator=(const TReplayRunner&) = delete;
 
-  // The game begins on the replay's seed and its first level starts.
-  void Begin();
+  // The game begins on the replay's seed and its first level starts; false, with Refusal() saying
+  // why, when the levels do not have the replay's first level.
+  [[nodiscard]] bool Begin();
   // Plays the next step; nothing is played once every step was.
   Outcome Step();
 

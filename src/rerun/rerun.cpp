@@ -55,7 +55,10 @@ TRerun RerunReplay(const TReplay& replay) {
   rules.Game->CreateResources();
 
   TReplayRunner runner(replay);
-  runner.Begin();
+  if (!runner.Begin()) {
+    rerun.Refusal = runner.Refusal();
+    return rerun;
+  }
   while (!runner.AtEnd()) {
     const TReplayRunner::Outcome outcome = runner.Step();
     rerun.Steps = runner.StepsPlayed();

@@ -196,6 +196,19 @@ TEST_F(RecordedGameTest, ChangedOrDamagedReplaysAreNotTakenForTheGame) {
   EXPECT_EQ(verified.Status, 2) << verified.Line;
   EXPECT_NE(verified.Line.find("rules version"), std::string::npos) << verified.Line;
 
+  // The same input from level 2 is another game, which cannot end where the claimed one did.
+  TReplay moved = played;
+  moved.StartLevel = 2;
+  Write(path, moved);
+  verified = Verify(path);
+  EXPECT_NE(verified.Status, 0) << verified.Line;
+  moved.StartLevel = 31;
+  Write(path, moved);
+  verified = Verify(path);
+  EXPECT_EQ(verified.Status, 2) << verified.Line;
+  EXPECT_NE(verified.Line.find("past the last of the 30 levels"), std::string::npos)
+      << verified.Line;
+
   std::filesystem::resize_file(path, std::filesystem::file_size(path) - 1);
   verified = Verify(path);
   EXPECT_EQ(verified.Status, 2) << verified.Line;

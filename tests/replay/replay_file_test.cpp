@@ -44,6 +44,7 @@ TReplay Extremes() {
   replay.RulesVersion = std::numeric_limits<uint32_t>::max();
   replay.Build = std::string(kReplayBuildMax, 'b');
   replay.Seed = std::numeric_limits<uint32_t>::max();
+  replay.StartLevel = kReplayStartLevelMax;
   // The clock wraps in the second step and runs back in the third.
   replay.StartClock = std::numeric_limits<uint32_t>::max() - 5;
   replay.CounterRate = kTicksMost;
@@ -102,6 +103,8 @@ TEST(ReplayFile, ReplaysAFileCannotHoldAreNotWritten) {
   } cases[] = {
       {"long build identity", with([](TReplay& r) { r.Build.assign(kReplayBuildMax + 1, 'x'); })},
       {"long settings", with([](TReplay& r) { r.Settings.resize(kReplaySettingsMax + 1); })},
+      {"start level 0", with([](TReplay& r) { r.StartLevel = 0; })},
+      {"start level too far", with([](TReplay& r) { r.StartLevel = kReplayStartLevelMax + 1; })},
       {"no counter rate", with([](TReplay& r) { r.CounterRate = 0; })},
       {"crowded step", with([](TReplay& r) {
          r.Steps[0].Events.assign(kReplayStepEventsMax + 1, KeyEvent(InputKind::KeyDown, 1));
@@ -169,11 +172,16 @@ class Body {
     bytes.insert(bytes.end(), n, v);
     return *this;
   }
-  // Rules 1, no build identity, seed 0, start clock 0, `rate`, no settings, score, level and
-  // lives 0, ended; then the step count and the ticks' width.
-  static Body Header(uint64_t steps, uint8_t ticksWidth = 0, uint64_t rate = 1, uint8_t ended = 1) {
+  // Rules 1, no build identity, seed 0, start level `startLevel` (none in format 2), start clock
+  // 0, `rate`, no settings, score, level and lives 0, ended; then the step count and the ticks'
+  // width.
+  static Body Header(uint64_t steps, uint8_t ticksWidth = 0, uint64_t rate = 1, uint8_t ended = 1,
+                     uint64_t startLevel = 1, uint16_t format = kReplayFormatVersion) {
     Body body;
-    body.Varint(1).Varint(0).Varint(0).Varint(0).Varint(rate).Varint(0);
+    body.Varint(1).Varint(0).Varint(0);
+    if (format >= 3)
+      body.Varint(startLevel);
+    body.Varint(0).Varint(rate).Varint(0);
     body.Varint(0).Varint(0).Varint(0).Byte(ended).Varint(steps).Byte(ticksWidth);
     return body;
   }
@@ -181,19 +189,34 @@ class Body {
   std::vector<uint8_t> bytes;
 };
 
-std::vector<uint8_t> SealedBody(const std::vector<uint8_t>& body) {
-  return Frame(static_cast<uint32_t>(body.size()), Pack(body));
+std::vector<uint8_t> SealedBody(const std::vector<uint8_t>& body,
+                                uint16_t format = kReplayFormatVersion) {
+  return Frame(static_cast<uint32_t>(body.size()), Pack(body), format);
 }
 
 TEST(ReplayFile, HandMadeBodyIsReadLikeAWrittenOne) {
   // One step of 5 ticks at clock 3 with a click of button 2: the layout the other cases break.
-  const Body body = Body::Header(1, 1).Byte(10).Varint(6).Varint(1).Byte(7).Byte(2);
-  const TReplayRead read = DecodeReplay(SealedBody(body.bytes));
-  ASSERT_TRUE(read.Replay) << read.Error;
-  ASSERT_EQ(read.Replay->Steps.size(), 1u);
-  EXPECT_EQ(read.Replay->Steps[0].Ticks, 5u);
-  EXPECT_EQ(read.Replay->Steps[0].Clock, 3u);
-  EXPECT_EQ(read.Replay->Steps[0].Events, std::vector{ButtonEvent(InputKind::ButtonClick, 2)});
+  // Format 2, written before games could begin past level 1, is read as beginning at level 1.
+  const struct {
+    uint16_t format;
+    uint64_t startLevel;
+  } cases[] = {{3, 1}, {3, 17}, {2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "format " << c.format << ", level " << c.startLevel);
+    const Body body = Body::Header(1, 1, 1, 1, c.startLevel, c.format)
+                          .Byte(10)
+                          .Varint(6)
+                          .Varint(1)
+                          .Byte(7)
+                          .Byte(2);
+    const TReplayRead read = DecodeReplay(SealedBody(body.bytes, c.format));
+    ASSERT_TRUE(read.Replay) << read.Error;
+    EXPECT_EQ(read.Replay->StartLevel, static_cast<int32_t>(c.startLevel));
+    ASSERT_EQ(read.Replay->Steps.size(), 1u);
+    EXPECT_EQ(read.Replay->Steps[0].Ticks, 5u);
+    EXPECT_EQ(read.Replay->Steps[0].Clock, 3u);
+    EXPECT_EQ(read.Replay->Steps[0].Events, std::vector{ButtonEvent(InputKind::ButtonClick, 2)});
+  }
 }
 
 TEST(ReplayFile, HostileBodiesAreRefusedWithTheirReason) {
@@ -206,6 +229,9 @@ TEST(ReplayFile, HostileBodiesAreRefusedWithTheirReason) {
       {"overlong number", Body().Varint(1).Fill(0xFF, 10).bytes,
        "the build identity is too large a number"},
       {"no counter rate", Body::Header(0, 0, 0).bytes, "the counter's rate is 0"},
+      {"start level 0", Body::Header(0, 0, 1, 1, 0).bytes, "the start level 0 is not one of"},
+      {"start level too far", Body::Header(0, 0, 1, 1, kReplayStartLevelMax + 1).bytes,
+       "the start level is 65537, above the"},
       {"end neither 0 nor 1", Body::Header(0, 0, 1, 2).bytes, "the game's end is 2"},
       {"too many steps", Body::Header(kReplayStepsMax + 1).bytes, "above the"},
       {"more steps than bytes", Body::Header(1'000'000).Fill(0, 100).bytes, "room for"},

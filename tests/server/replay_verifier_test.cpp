@@ -39,6 +39,10 @@ TEST(JudgeRun, OnlyAReRunToTheClaimedScoreVerifiesAndOnlyAJudgementRefuses) {
       {End::Exited, 0, "score 500 level 3 lives 1 ended\nscore 9 level 1 lives 1 ended\n",
        Verdict::Unverified},
       {End::Exited, 0, "score 500 level 3 lives 1 ended and more\n", Verdict::Unverified},
+      // A game begun past level 1 reaching the claimed score is still no world result.
+      {End::Exited, 0, "score 500 level 9 lives 2 unfinished from level 8\n", Verdict::Refused},
+      {End::Exited, 0, "score 500 level 9 lives 2 unfinished from level x\n", Verdict::Unverified},
+      {End::Exited, 0, "score 500 level 9 lives 2 unfinished to level 8\n", Verdict::Unverified},
       {End::Exited, 0, "score 5O0 level 3 lives 1 ended\n", Verdict::Unverified},
       {End::Exited, 64, "", Verdict::Unverified},
       {End::Exited, 127, "", Verdict::Unverified},

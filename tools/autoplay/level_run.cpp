@@ -10,7 +10,6 @@
 #include "app/program.h"
 #include "engine/platform.h"
 #include "game/game.h"
-#include "game/random.h"
 #include "headless/headless.h"
 #include "objects/ball.h"
 #include "objects/block.h"
@@ -260,9 +259,10 @@ TLevelRun PlayLevel(const TempProgramFolder& folder, int32_t level, uint32_t see
                     const TRunLimits& limits) {
   ResetProgram();
   folder.Activate();
-  // Each run is a game of its own, begun at its level by hand: the one the run before left (its
-  // window closed mid-game) is not played on, and could not be, its start being no replay's.
+  // Each run is a game of its own: the one the run before left (its window closed mid-game) is
+  // not played on.
   DropUnfinishedGame(folder.Path() / "data");
+  Program->NextGameStart = {level, seed};
   headless::SetAutoAdvance(kPassSeconds);
   Program->Autoplayer = std::make_unique<TAutoplayer>([](int32_t scanCode, bool down) {
     if (down)
@@ -277,12 +277,9 @@ TLevelRun PlayLevel(const TempProgramFolder& folder, int32_t level, uint32_t see
   headless::SetPassHook([&](uint64_t) {
     if (over)
       return;
-    // The bot starts a game from the menu; the game then begins at the chosen level, with the
-    // generator seeded for this run (the start-up scene seeded it from the clock).
+    // The bot starts a game from the menu, which begins at the run's level on the run's seed.
     if (!chosen && Program->AppState == StateStartGame) {
       chosen = true;
-      Rules->Game->SetLevel(level - 1);
-      RandSeed(seed);
       return;
     }
     if (!chosen || Program->AppState != StatePlaying)

@@ -1,7 +1,9 @@
 // quasarball-autoplay: the level designer's balance report. The bot plays each chosen level from a
 // fresh game with each seed, over the headless engine as fast as the machine goes, and the report
-// says per run and per level how it went. Exit status 1 when an invariant broke or a run did not
-// finish, 2 for a bad command line.
+// says per run and per level how it went. With --verify, each run's replay is re-run by the
+// verifier program given, which must reach what the game reached. Exit status 1 when an invariant
+// broke, a run did not finish or its replay did not re-run to its result, 2 for a bad command
+// line.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -16,6 +18,8 @@
 
 #include "level_run.h"
 #include "levels/level_set_file.h"
+#include "replay/replay_shelf.h"
+#include "replay_check.h"
 
 namespace {
 
@@ -25,7 +29,8 @@ constexpr int32_t kLastLevel = 30;
 struct Options {
   int32_t FirstLevel = kFirstLevel, LastLevel = kLastLevel;
   bool LevelsGiven = false;
-  const char* Set = nullptr;  // a level set to play instead of the game's own
+  const char* Set = nullptr;       // a level set to play instead of the game's own
+  const char* Verifier = nullptr;  // quasarball-verify, to re-run each run's replay
   uint32_t Seeds = 1;
   TRunLimits Limits;
 };
@@ -42,10 +47,13 @@ void Usage(FILE* to) {
   std::fprintf(
       to,
       "usage: quasarball-autoplay [--set FILE] [--levels N|A-B] [--seeds N] [--cap SECONDS]\n"
+      "                           [--verify PROGRAM]\n"
       "  --set     plays the levels of the level set FILE (default the game's own)\n"
       "  --levels  the levels to play, each from a fresh game (default all of the set)\n"
       "  --seeds   seeds 1..N per level (default 1)\n"
-      "  --cap     game seconds after which a level counts as unfinished (default 600)\n");
+      "  --cap     game seconds after which a level counts as unfinished (default 600)\n"
+      "  --verify  re-runs each run's replay with PROGRAM (quasarball-verify; the game's own\n"
+      "            levels only: the verifier plays those)\n");
 }
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -71,6 +79,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.LevelsGiven = true;
     } else if (arg == "--set") {
       options.Set = argv[i];
+    } else if (arg == "--verify") {
+      options.Verifier = argv[i];
     } else if (arg == "--seeds") {
       const auto n = Number(value);
       if (!n || *n < 1 || *n > 100000)
@@ -85,6 +95,8 @@ std::optional<Options> Parse(int argc, char** argv) {
       return std::nullopt;
     }
   }
+  if (options.Set && options.Verifier)
+    return std::nullopt;
   return options;
 }
 
@@ -221,7 +233,13 @@ int main(int argc, char** argv) {
   bool failed = false;
   for (int32_t level = chosen.FirstLevel; level <= chosen.LastLevel; ++level) {
     for (uint32_t seed = 1; seed <= chosen.Seeds; ++seed) {
-      const TLevelRun run = PlayLevel(folder, level, seed, chosen.Limits);
+      TLevelRun run = PlayLevel(folder, level, seed, chosen.Limits);
+      if (chosen.Verifier) {
+        const std::string fault =
+            ReplayCheckFault(chosen.Verifier, LastReplayPath(folder.Path() / "data"), level, seed);
+        if (!fault.empty())
+          run.Faults.push_back(fault);
+      }
       PrintRun(run);
       LevelSummary& s = levels[level];
       ++s.Runs;
