@@ -131,6 +131,10 @@ constexpr std::array kStatements = {
     Statement{"replay",
               "SELECT replays.bytes FROM replays JOIN results ON results.id = replays.id "
               "WHERE replays.id = $1::bigint AND results.verdict <> 2"},
+    Statement{"unjudged",
+              "SELECT results.id, results.score FROM results JOIN replays ON replays.id = "
+              "results.id WHERE results.verdict = 0 AND results.id > $1::bigint "
+              "ORDER BY results.id LIMIT $2::integer"},
 };
 
 struct ResultDeleter {
@@ -452,6 +456,17 @@ std::optional<std::string> PostgresStore::Replay(int64_t id) {
   }
   return std::string(PQgetvalue(found.get(), 0, 0),
                      static_cast<size_t>(PQgetlength(found.get(), 0, 0)));
+}
+
+std::vector<UnjudgedReplay> PostgresStore::UnjudgedReplays(int64_t afterId, int limit) {
+  Lease db = Borrow();
+  const Result found = db->Run("unjudged", {std::to_string(afterId), std::to_string(limit)});
+  std::vector<UnjudgedReplay> unjudged;
+  const int rows = PQntuples(found.get());
+  for (int row = 0; row < rows; ++row) {
+    unjudged.push_back({Number(found.get(), row, 0), Number(found.get(), row, 1)});
+  }
+  return unjudged;
 }
 
 }  // namespace scores

@@ -41,6 +41,7 @@ class PostgresStore final : public ScoreStore {
                             const std::string& replay) override;
   void SetVerdict(int64_t id, Verdict verdict) override;
   std::optional<std::string> Replay(int64_t id) override;
+  std::vector<UnjudgedReplay> UnjudgedReplays(int64_t afterId, int limit) override;
 
  private:
   struct Connection;

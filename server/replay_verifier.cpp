@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "replay/replay_format.h"
+
 namespace scores {
 namespace {
 
@@ -150,6 +152,27 @@ std::optional<ReachedLine> ReadReachedLine(std::string_view output) {
   return line;
 }
 
+// Every replay the store keeps without a verdict, listed before any new one can arrive: a replay
+// attached later is on its way to the queue already.
+std::vector<UnjudgedReplay> OwedVerdicts(ScoreStore& store) {
+  constexpr int kPage = 256;
+  std::vector<UnjudgedReplay> owed;
+  try {
+    for (;;) {
+      const std::vector<UnjudgedReplay> page =
+          store.UnjudgedReplays(owed.empty() ? 0 : owed.back().Id, kPage);
+      owed.insert(owed.end(), page.begin(), page.end());
+      if (page.size() < static_cast<size_t>(kPage)) {
+        return owed;
+      }
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "quasarball-scores: the replays kept without a verdict wait: " << error.what()
+              << "\n";
+  }
+  return owed;
+}
+
 }  // namespace
 
 VerifierRun RunVerifier(const std::string& program, const std::string& replay,
@@ -252,8 +275,11 @@ ReplayVerifier::Slot& ReplayVerifier::Slot::operator=(Slot&& other) noexcept {
 
 void ReplayVerifier::Slot::Release() {
   if (owner_) {
-    const std::lock_guard lock(owner_->mutex_);
-    --owner_->reserved_;
+    {
+      const std::lock_guard lock(owner_->mutex_);
+      --owner_->reserved_;
+    }
+    owner_->room_.notify_all();
     owner_ = nullptr;
   }
 }
@@ -263,6 +289,8 @@ ReplayVerifier::ReplayVerifier(ScoreStore& store, VerifySettings settings, Judge
   for (int i = 0; i < settings_.Workers; ++i) {
     workers_.emplace_back([this] { Work(); });
   }
+  catchUp_ =
+      std::thread([this, owed = OwedVerdicts(store_)]() mutable { CatchUp(std::move(owed)); });
 }
 
 ReplayVerifier::~ReplayVerifier() {
@@ -271,6 +299,8 @@ ReplayVerifier::~ReplayVerifier() {
     stop_ = true;
   }
   wake_.notify_all();
+  room_.notify_all();
+  catchUp_.join();
   for (std::thread& worker : workers_) {
     worker.join();
   }
@@ -333,8 +363,46 @@ void ReplayVerifier::Work() {
         }
       }
     }
-    const std::lock_guard lock(mutex_);
-    --reserved_;
+    {
+      const std::lock_guard lock(mutex_);
+      --reserved_;
+    }
+    room_.notify_all();
+  }
+}
+
+ReplayVerifier::Slot ReplayVerifier::ReserveHalf() {
+  std::unique_lock lock(mutex_);
+  room_.wait(
+      lock, [this] { return stop_ || reserved_ < std::max<size_t>(1, settings_.QueueLength / 2); });
+  if (stop_) {
+    return Slot();
+  }
+  ++reserved_;
+  return Slot(this);
+}
+
+void ReplayVerifier::CatchUp(std::vector<UnjudgedReplay> owed) {
+  try {
+    for (const UnjudgedReplay& unjudged : owed) {
+      std::optional<std::string> replay = store_.Replay(unjudged.Id);
+      if (!replay) {
+        continue;
+      }
+      const std::optional<uint32_t> version =
+          ReplayRulesVersion({reinterpret_cast<const uint8_t*>(replay->data()), replay->size()});
+      if (!version || !Judges(*version)) {
+        continue;
+      }
+      Slot slot = ReserveHalf();
+      if (!slot) {
+        return;
+      }
+      Submit(std::move(slot), {unjudged.Id, unjudged.ClaimedScore, *version, std::move(*replay)});
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "quasarball-scores: the replays kept without a verdict wait: " << error.what()
+              << "\n";
   }
 }
 

@@ -80,8 +80,12 @@ class ReplayVerifier {
   using Judged =
       std::function<void(int64_t id, Verdict verdict, const VerifierRun& run, double seconds)>;
 
+  // Besides the replays submitted, the verifier judges those the store kept without a verdict
+  // (the service stopped before their turn, had no verifier for their rules, or its verifier
+  // could not judge them), a few at a time, leaving most of the queue to new uploads.
   ReplayVerifier(ScoreStore& store, VerifySettings settings, Judged judged = {});
-  // Kills the children still running and waits for the workers; queued replays stay unverified.
+  // Kills the children still running and waits for the workers; queued replays stay unverified,
+  // to be judged when a verifier starts again.
   ~ReplayVerifier();
   ReplayVerifier(const ReplayVerifier&) = delete;
   ReplayVerifier& operator=(const ReplayVerifier&) = delete;
@@ -95,16 +99,21 @@ class ReplayVerifier {
 
  private:
   void Work();
+  void CatchUp(std::vector<UnjudgedReplay> owed);
+  // A slot while the queue is at most half full; an empty slot once the verifier stops.
+  Slot ReserveHalf();
 
   ScoreStore& store_;
   const VerifySettings settings_;
   Judged judged_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable room_;  // a slot was given back
   std::deque<VerifyJob> queue_;
   size_t reserved_ = 0;  // slots held, queued jobs and jobs running
   std::atomic<bool> stop_ = false;
   std::vector<std::thread> workers_;
+  std::thread catchUp_;
 };
 
 }  // namespace scores

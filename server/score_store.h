@@ -49,6 +49,12 @@ struct ReplayAttach {
   int64_t Score = 0;  // the score the upload claimed, when attached
 };
 
+// A kept replay that has no verdict yet.
+struct UnjudgedReplay {
+  int64_t Id = 0;
+  int64_t ClaimedScore = 0;
+};
+
 // The caps on what a store holds, whatever clients send.
 struct StoreLimits {
   int64_t OpenTokens = 100'000;        // beyond it, the oldest open tokens are dropped
@@ -98,6 +104,10 @@ class ScoreStore {
   virtual void SetVerdict(int64_t id, Verdict verdict) = 0;
   // The replay kept with a result that is not refused; nothing otherwise.
   virtual std::optional<std::string> Replay(int64_t id) = 0;
+  // Up to `limit` results after the result `afterId`, in the order stored, that have a replay and
+  // still no verdict: the service stopped before their turn came, had no verifier for their rules,
+  // or its verifier could not judge them.
+  virtual std::vector<UnjudgedReplay> UnjudgedReplays(int64_t afterId, int limit) = 0;
 };
 
 }  // namespace scores

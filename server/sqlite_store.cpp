@@ -413,4 +413,24 @@ std::optional<std::string> SqliteStore::Replay(int64_t id) {
   return replay;
 }
 
+std::vector<UnjudgedReplay> SqliteStore::UnjudgedReplays(int64_t afterId, int limit) {
+  auto reader = TakeReader();
+  Statement list = Prepare(reader->Db,
+                           "SELECT id, score FROM results JOIN replays USING (id) "
+                           "WHERE verdict = 0 AND id > ?1 ORDER BY id LIMIT ?2");
+  sqlite3_bind_int64(list.get(), 1, afterId);
+  sqlite3_bind_int(list.get(), 2, limit);
+  std::vector<UnjudgedReplay> unjudged;
+  int step = SQLITE_ROW;
+  while ((step = sqlite3_step(list.get())) == SQLITE_ROW) {
+    unjudged.push_back({sqlite3_column_int64(list.get(), 0), sqlite3_column_int64(list.get(), 1)});
+  }
+  if (step != SQLITE_DONE) {
+    Fail(reader->Db, "cannot list the replays without a verdict");
+  }
+  list.reset();
+  GiveBackReader(std::move(reader));
+  return unjudged;
+}
+
 }  // namespace scores

@@ -50,3 +50,8 @@ struct TReplayBody {
 };
 // Checks the frame and unpacks the body, never past its declared size.
 TReplayBody OpenReplayFile(std::span<const uint8_t> file);
+
+// The rules version a whole replay file names, from the first few bytes of its body: cheap
+// enough for a service that keeps many replays and must know which verifier judges each. Nothing
+// when the frame is not whole or the body does not begin with a version.
+std::optional<uint32_t> ReplayRulesVersion(std::span<const uint8_t> file);

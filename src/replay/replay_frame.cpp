@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -169,4 +170,33 @@ TReplayBody OpenReplayFile(std::span<const uint8_t> file) {
     return {std::nullopt, "the packed body unpacks to " + Bytes(body.size()) + ", not the " +
                               Bytes(bodySize) + " it declares"};
   return {std::move(body), {}, GetU16(file, kVersionAt)};
+}
+
+std::optional<uint32_t> ReplayRulesVersion(std::span<const uint8_t> file) {
+  if (!ReplayFrameProblem(file).empty())
+    return std::nullopt;
+  const auto packed = file.subspan(kHeaderBytes, GetU32(file, kPackedSizeAt));
+  std::unique_ptr<ZSTD_DCtx, FreeDecompressor> unpacker(ZSTD_createDCtx());
+  if (!unpacker)
+    return std::nullopt;
+  ZSTD_DCtx_setParameter(unpacker.get(), ZSTD_d_windowLogMax, kWindowLog);
+  // The version is the body's first number: a varint of at most five bytes.
+  std::array<uint8_t, 5> head{};
+  ZSTD_inBuffer in{packed.data(), packed.size(), 0};
+  ZSTD_outBuffer out{head.data(), head.size(), 0};
+  while (out.pos < out.size) {
+    const size_t before = in.pos + out.pos;
+    const size_t result = ZSTD_decompressStream(unpacker.get(), &out, &in);
+    if (ZSTD_isError(result) || result == 0 || in.pos + out.pos == before)
+      break;
+  }
+  uint64_t version = 0;
+  for (size_t i = 0; i < out.pos; ++i) {
+    version |= static_cast<uint64_t>(head[i] & 0x7F) << (7 * i);
+    if ((head[i] & 0x80) == 0)
+      return version <= std::numeric_limits<uint32_t>::max()
+                 ? std::optional(static_cast<uint32_t>(version))
+                 : std::nullopt;
+  }
+  return std::nullopt;
 }

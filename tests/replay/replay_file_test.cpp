@@ -306,6 +306,20 @@ TEST(ReplayFile, DamagedFramesAreRefusedWithTheirReason) {
   }
 }
 
+TEST(ReplayFile, TheRulesVersionIsReadWithoutTheWholeBody) {
+  TReplay replay = SampleReplay(3000, 5);
+  for (const uint32_t version : {1u, 300u, std::numeric_limits<uint32_t>::max()}) {
+    replay.RulesVersion = version;
+    EXPECT_EQ(ReplayRulesVersion(EncodeReplay(replay).Bytes), version);
+  }
+  std::vector<uint8_t> damaged = EncodeReplay(replay).Bytes;
+  damaged[damaged.size() / 2] ^= 1;
+  EXPECT_FALSE(ReplayRulesVersion(damaged));
+  EXPECT_FALSE(ReplayRulesVersion(SealedBody({})));
+  EXPECT_FALSE(ReplayRulesVersion(SealedBody(std::vector<uint8_t>(5, 0xFF))));
+  EXPECT_FALSE(ReplayRulesVersion(SealedBody({0xFF, 0xFF, 0xFF, 0xFF, 0x7F})));
+}
+
 TEST(ReplayFile, EveryCutAndEveryFlippedByteIsRefused) {
   const std::vector<uint8_t> good = EncodeReplay(SampleReplay(300, 3)).Bytes;
   for (size_t size = 0; size < good.size(); ++size) {

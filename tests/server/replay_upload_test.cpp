@@ -91,9 +91,9 @@ class ReplayUploadTest : public testing::Test {
 
   std::string Metrics() { return Get("/metrics").second; }
 
-  // Waits until the verifier has judged `count` replays; false when it has not within a minute.
-  bool AwaitVerdicts(long count) {
-    const auto end = std::chrono::steady_clock::now() + 60s;
+  // Waits until the verifier has judged `count` replays; false when it has not within `patience`.
+  bool AwaitVerdicts(long count, std::chrono::seconds patience = 60s) {
+    const auto end = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < end) {
       const std::string page = Metrics();
       long judged = 0;
@@ -290,6 +290,30 @@ TEST_F(ReplayUploadTest, AVerifierThatHangsCrashesGrowsOrSpinsLeavesTheResultUnv
     EXPECT_EQ(Get(kWorld).second.find("Tried"), std::string::npos);
     server_.reset();
   }
+}
+
+// A replay its verifier could not judge, or still waiting when the service stopped, is judged
+// when the service starts again: nothing is left unverified for good.
+TEST_F(ReplayUploadTest, AReplayLeftWithoutAVerdictIsJudgedWhenTheServiceStartsAgain) {
+  const std::string crashing = FakeVerifier("crash");
+  StartServer({"--verifier", crashing});
+  const std::string token = Upload("Waited", 500);
+  ASSERT_EQ(PostReplay(token, scores_test::SomeReplayBytes()).first, 202);
+  ASSERT_TRUE(AwaitVerdicts(1));
+  EXPECT_EQ(Get(kWorld).second.find("Waited"), std::string::npos);
+  server_.reset();
+
+  StartServer({"--verifier", FakeVerifier("score-500")});
+  ASSERT_TRUE(AwaitVerdicts(1));
+  EXPECT_EQ(Metric(Metrics(), "quasarball_verdicts_total{verdict=\"verified\"}"), 1);
+  const std::string verified = Get(kWorld).second;
+  EXPECT_NE(verified.find(R"("name":"Waited")"), std::string::npos) << verified;
+  server_.reset();
+
+  // Judged once: a third start finds nothing owed.
+  StartServer({"--verifier", crashing});
+  EXPECT_FALSE(AwaitVerdicts(1, 3s));
+  EXPECT_NE(Get(kWorld).second.find(R"("name":"Waited")"), std::string::npos);
 }
 
 TEST_F(ReplayUploadTest, ReplaysOfOtherRulesGoToTheirVerifierOrStayUnverified) {

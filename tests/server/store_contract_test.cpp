@@ -283,6 +283,35 @@ TYPED_TEST(StoreContract, AResultTakesOneReplayUnderItsTokenWhileItWaits) {
   EXPECT_FALSE(store->Replay(attached.Id));
 }
 
+// What a verifier still owes a verdict: results with a replay and no verdict, in the order
+// stored, a page at a time.
+TYPED_TEST(StoreContract, ListsTheReplaysStillWithoutAVerdict) {
+  using scores::Verdict;
+  const auto store = this->kind_.Open();
+  std::vector<int64_t> ids;
+  for (const int64_t score : {100, 200, 300, 400, 500}) {
+    const std::string token = "T" + std::to_string(score);
+    ASSERT_EQ(store->AddResult({"Bob", "UK", score, kStart, "a", token, kStart + 600}),
+              scores::Added::Stored);
+    // The 200 never gets its replay.
+    if (score != 200) {
+      ids.push_back(store->AttachReplay(token, kStart + 1, "r").Id);
+    }
+  }
+  store->SetVerdict(ids[1], Verdict::Verified);
+  store->SetVerdict(ids[2], Verdict::Refused);
+  const auto all = store->UnjudgedReplays(0, 10);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].Id, ids[0]);
+  EXPECT_EQ(all[0].ClaimedScore, 100);
+  EXPECT_EQ(all[1].Id, ids[3]);
+  EXPECT_EQ(all[1].ClaimedScore, 500);
+  const auto page = store->UnjudgedReplays(ids[0], 1);
+  ASSERT_EQ(page.size(), 1u);
+  EXPECT_EQ(page[0].Id, ids[3]);
+  EXPECT_TRUE(store->UnjudgedReplays(ids[3], 10).empty());
+}
+
 // The same result sent again within the minute is stored once; the one stored waits for its
 // replay under the newer token, until a replay has come.
 TYPED_TEST(StoreContract, ARepeatedResultWaitsForItsReplayUnderTheNewToken) {
