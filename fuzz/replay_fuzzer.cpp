@@ -1,8 +1,10 @@
 // A replay file, as the game's viewer and the verifier meet one from anywhere. The same bytes are
 // also read as an unpacked body, which a fuzzer could otherwise hardly reach behind the checksum
-// and the packing. Whatever is read writes back and reads again as the same replay.
+// and the packing. Whatever is read writes back and reads again as the same replay, and its rules
+// version read alone, as the service reads it, is the version read with the rest.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "fuzz_check.h"
@@ -14,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const TReplayRead file = DecodeReplay(input);
   fuzz::Check(file.Replay.has_value() == file.Error.empty(), "a replay or a reason");
+  const std::optional<uint32_t> version = ReplayRulesVersion(input);
+  if (file.Replay)
+    fuzz::Check(version == file.Replay->RulesVersion, "a replay's version is read alone alike");
   if (file.Replay) {
     const TReplayWrite written = EncodeReplay(*file.Replay);
     fuzz::Check(written.Error.empty(), "a replay that was read can be written");
