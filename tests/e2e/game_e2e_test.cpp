@@ -89,13 +89,20 @@ class GameTest : public ::testing::Test {
     Launch();
   }
 
-  void Launch(const std::vector<std::string>& environment = {}) {
+  // With `arguments`, the game's standard error comes back through game->ReadLine.
+  void Launch(const std::vector<std::string>& environment = {},
+              const std::vector<std::string>& arguments = {}) {
     std::vector<std::string> all = {"DISPLAY=" + x.Display(), "SDL_AUDIODRIVER=dummy",
                                     "ASAN_OPTIONS=detect_leaks=0"};
     if (!Renderer().empty())
       all.push_back("SDL_RENDER_DRIVER=" + Renderer());
     all.insert(all.end(), environment.begin(), environment.end());
-    game = ChildProcess::Start({Program().string()}, all);
+    std::vector<std::string> argv = {Program().string()};
+    if (!arguments.empty()) {
+      argv = {"sh", "-c", "exec \"$0\" \"$@\" 2>&1", Program().string()};
+      argv.insert(argv.end(), arguments.begin(), arguments.end());
+    }
+    game = ChildProcess::Start(argv, all, !arguments.empty());
     ASSERT_TRUE(game.has_value());
     window = FindWindow();
     ASSERT_FALSE(window.empty()) << "the game's window did not appear";
@@ -1077,6 +1084,24 @@ TEST_F(UploadGameTest, ARecordIsStoredShownAndSent) {
   const std::vector<uint8_t> lastGame = ReadAll(folder.Data("replays/last.qbr"));
   EXPECT_FALSE(lastGame.empty());
   EXPECT_EQ(replay->body, std::string(lastGame.begin(), lastGame.end()));
+
+  // The served replay watched in the game: the game as it was played, to the result it recorded
+  // (the watch says on standard error when a replay does not reach it), then the menu again.
+  ASSERT_EQ(CloseWithAltF4(), 0);
+  const std::string file = scores.File("served.qbr");
+  std::ofstream(file, std::ios::binary) << replay->body;
+  Launch({}, {"--replay", file});
+  std::this_thread::sleep_for(seconds(9));  // the menu's fade in and out, the level's intro
+  Screenshot served;
+  ASSERT_TRUE(Keep("watching-replay-serve", served));
+  EXPECT_EQ(game->ReadLine(seconds(5)), std::nullopt) << "the watch said something";
+  Screenshot playing;
+  ASSERT_TRUE(Keep("watching-replay-play", playing));
+  EXPECT_EQ(game->ReadLine(seconds(15)), std::nullopt) << "the watch said something";
+  ASSERT_TRUE(WaitForMenuKeys()) << "not back at the menu after the replay";
+  Screenshot after;
+  ASSERT_TRUE(Keep("after-replay", after));
+  EXPECT_EQ(CloseWithAltF4(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, GameOnRendererTest, ::testing::Values("software", "opengl"));
