@@ -13,11 +13,11 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: quasarball [--autoplay] [--set FILE [--once]] | --replay FILE\n"
+      "usage: quasarball [--autoplay] [--set FILE [--once]] | [--set FILE] --replay FILE\n"
       "  --autoplay     the bot plays, game after game\n"
       "  --set FILE     plays the level set FILE (a .lvl file or a set folder) at once\n"
       "  --once         with --set: the program ends when that game does\n"
-      "  --replay FILE  shows the recorded game FILE\n",
+      "  --replay FILE  shows the recorded game FILE (a game of a level set: give the set too)\n",
       stderr);
   return 64;
 }
@@ -46,16 +46,16 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  // A replay is of the game's own levels, watched on its own.
+  // A replay is watched on its own, over the game's own levels or the set given.
   if ((Program->EndAfterGame && set == nullptr) ||
-      (replay != nullptr && (set != nullptr || Program->Autoplayer)))
+      (replay != nullptr && (Program->EndAfterGame || Program->Autoplayer)))
     return Usage();
   if (replay != nullptr && !LoadReplayToWatch(replay))
     return 1;
   if (set != nullptr) {
     FindLevelSets();
     ChooseSetFile(std::filesystem::absolute(set));
-    Program->StartAtOnce = true;
+    Program->StartAtOnce = replay == nullptr;
   }
   return RunProgram();
 }

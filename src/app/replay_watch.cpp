@@ -8,9 +8,11 @@
 #include "app/game_outcome.h"
 #include "app/game_recording.h"
 #include "app/input_keys.h"
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "engine/engine.h"
 #include "game/step_clock.h"
+#include "menus/main_menu.h"
 #include "rerun/replay_runner.h"
 #include "rerun/rerun.h"
 
@@ -107,6 +109,18 @@ bool LoadReplayToWatch(const std::filesystem::path& file) {
   }
   Program->Watch = std::make_unique<TReplayWatch>(std::move(*read.Replay));
   return true;
+}
+
+void StartWatching() {
+  if (const auto fault = PrepareChosenSet()) {
+    std::fprintf(stderr,
+                 "quasarball: the replay cannot be watched: the level set cannot be "
+                 "played: %s\n",
+                 fault->c_str());
+    Program->Watch.reset();
+    return;
+  }
+  Program->MainMenu->FadeOutToGame();
 }
 
 void EndWatching() {

@@ -46,5 +46,8 @@ class TReplayWatch {
 // Reads the replay to watch into the program; false, with one line on standard error, when it
 // cannot be watched.
 bool LoadReplayToWatch(const std::filesystem::path& file);
+// Once the menu is up: the menu fades out to the replay, played over the chosen level set's
+// levels; a set that cannot be played says why in one line and the menu stays.
+void StartWatching();
 // Ends the watching and brings the menu back.
 void EndWatching();

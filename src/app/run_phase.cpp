@@ -88,7 +88,7 @@ void RunMenuFade() {
     case MenuFadeResult::FadeInDone:
       Program->AppState = StateMainMenu;
       if (Program->Watch && !Program->Watch->Started())
-        Program->MainMenu->FadeOutToGame();
+        StartWatching();
       if (Program->StartAtOnce) {
         Program->StartAtOnce = false;
         Program->MainMenu->StartGame();

@@ -1,18 +1,21 @@
 // A replay watched in the game plays the recorded game on screen to the result it recorded, faster
-// when asked, and comes back to the menu at its end, when left, or when it does not reach what it
-// recorded (saying so).
+// when asked, over the levels it was played on, and comes back to the menu at its end, when left,
+// or when it does not reach what it recorded (saying so).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/autoplayer.h"
 #include "app/input_keys.h"
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "app/replay_watch.h"
 #include "app/saved_files.h"
@@ -35,8 +38,11 @@ struct TWatched {
 
 class ReplayWatchTest : public ProgramTest {
  protected:
-  // The bot plays level 1 for `seconds`, then the window closes: the last game's replay.
-  TReplay Record(double seconds) {
+  // The bot plays level 1 for `seconds`, then the window closes: the last game's replay. With
+  // `chooseSet`, of the set it chooses.
+  TReplay Record(double seconds, const std::function<void()>& chooseSet = {}) {
+    if (chooseSet)
+      chooseSet();
     double playStart = -1;
     bool closed = false;
     Run(
@@ -60,7 +66,10 @@ class ReplayWatchTest : public ProgramTest {
           }
         },
         40000);
-    const TReplayRead read = ReadReplayFile(LastReplayPath(folder.Path() / "data"));
+    if (chooseSet)
+      chooseSet();
+    const TReplayRead read =
+        ReadReplayFile(LastReplayPath(chooseSet ? ChosenReplayFolder() : folder.Path() / "data"));
     EXPECT_TRUE(read.Replay) << read.Error;
     return read.Replay.value_or(TReplay{});
   }
@@ -68,7 +77,7 @@ class ReplayWatchTest : public ProgramTest {
   // Watches `replay` from a file, pressing `keys` once it is on screen (and Escape after
   // `leaveAfter` passes of it).
   TWatched Watch(const TReplay& replay, const std::vector<int32_t>& keys,
-                 uint64_t leaveAfter = UINT64_MAX) {
+                 uint64_t leaveAfter = UINT64_MAX, const std::function<void()>& chooseSet = {}) {
     const auto path = folder.Path() / "watched.qbr";
     const TReplayWrite file = EncodeReplay(replay);
     EXPECT_EQ(file.Error, "");
@@ -80,6 +89,8 @@ class ReplayWatchTest : public ProgramTest {
     // The player steers with other keys than the recorded game's player.
     Rules->Settings.KeyLeft = kPlayersLeftKey;
     SaveSettings();
+    if (chooseSet)
+      chooseSet();
     EXPECT_TRUE(LoadReplayToWatch(path));
     TWatched watched;
     bool closed = false;
@@ -137,6 +148,32 @@ TEST_F(ReplayWatchTest, AReplayThatDoesNotReachItsRecordedResultSaysSo) {
   EXPECT_NE(said.find("the replay ends at score " + std::to_string(replay.Result.Score - 1)),
             std::string::npos)
       << said;
+}
+
+// A game of a level set is watched over that set's levels: over the game's own, it is another game.
+TEST_F(ReplayWatchTest, ASetsGameIsWatchedOverTheSetsLevels) {
+  const auto sets = folder.Path() / "data" / "levels";
+  std::filesystem::create_directories(sets);
+  std::string grid = "set Moon Base\nlevel\ngrid\n";
+  for (int row = 1; row <= 20; ++row)
+    grid += row == 5 ? "..1111..............\n" : "....................\n";
+  std::ofstream(sets / "moon.lvl") << grid;
+  const auto chooseMoon = [&] {
+    FindLevelSets();
+    ChooseSetFile(sets / "moon.lvl");
+  };
+  const TReplay replay = Record(5, chooseMoon);
+  ASSERT_FALSE(replay.Steps.empty());
+
+  const TWatched overSet = Watch(replay, {kScan4}, UINT64_MAX, chooseMoon);
+  EXPECT_TRUE(overSet.BackAtMenu);
+  EXPECT_EQ(overSet.Last, replay.Result);
+
+  testing::internal::CaptureStderr();
+  const TWatched overOwn = Watch(replay, {kScan4});
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(overOwn.BackAtMenu);
+  EXPECT_NE(said.find("the replay "), std::string::npos) << said;
 }
 
 TEST_F(ReplayWatchTest, AReplayThatCannotBeWatchedIsRefusedInOneLine) {
