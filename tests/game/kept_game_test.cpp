@@ -229,16 +229,7 @@ TEST_F(KeptGameTest, ATestPlayNeitherOffersNorKeepsAGame) {
 // A game of another level set is kept beside that set's replays, offered only when that set is
 // chosen, and played on over that set's levels.
 TEST_F(KeptGameTest, AGameOfAnotherSetIsKeptWithThatSetAndPlayedOnOverItsLevels) {
-  const auto sets = Data() / "levels";
-  std::filesystem::create_directories(sets);
-  std::string grid = "set Moon Base\nlevel\ngrid\n";
-  for (int row = 1; row <= 20; ++row)
-    grid += row == 5 ? "..1111..............\n" : "....................\n";
-  std::ofstream(sets / "moon.lvl") << grid;
-  const auto chooseMoon = [&] {
-    FindLevelSets();
-    ChooseSetFile(sets / "moon.lvl");
-  };
+  const auto chooseMoon = [&] { ChooseMoonSet(); };
   const auto activeBlocks = [] {
     return std::count_if(Rules->Game->Blocks.begin(), Rules->Game->Blocks.end(),
                          [](const auto& block) { return block->Active; });

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,16 +151,7 @@ TEST_F(ReplayWatchTest, AReplayThatDoesNotReachItsRecordedResultSaysSo) {
 
 // A game of a level set is watched over that set's levels: over the game's own, it is another game.
 TEST_F(ReplayWatchTest, ASetsGameIsWatchedOverTheSetsLevels) {
-  const auto sets = folder.Path() / "data" / "levels";
-  std::filesystem::create_directories(sets);
-  std::string grid = "set Moon Base\nlevel\ngrid\n";
-  for (int row = 1; row <= 20; ++row)
-    grid += row == 5 ? "..1111..............\n" : "....................\n";
-  std::ofstream(sets / "moon.lvl") << grid;
-  const auto chooseMoon = [&] {
-    FindLevelSets();
-    ChooseSetFile(sets / "moon.lvl");
-  };
+  const auto chooseMoon = [&] { ChooseMoonSet(); };
   const TReplay replay = Record(5, chooseMoon);
   ASSERT_FALSE(replay.Steps.empty());
 

@@ -1,8 +1,13 @@
 #include "program_test.h"
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "app/app_state.h"
 #include "app/engine_loop.h"
 #include "app/input_keys.h"
+#include "app/level_sets.h"
 #include "app/program.h"
 #include "app/run_phase.h"
 #include "app/saved_files.h"
@@ -85,4 +90,17 @@ void ProgramTest::PlayUntil(std::function<bool(uint64_t)> inGame, uint64_t limit
       },
       limit);
   EXPECT_TRUE(done) << "the game did not reach its end condition";
+}
+
+void ProgramTest::ChooseMoonSet() const {
+  const auto sets = folder.Path() / "data" / "levels";
+  if (!std::filesystem::exists(sets / "moon.lvl")) {
+    std::filesystem::create_directories(sets);
+    std::string text = "set Moon Base\nlevel\ngrid\n";
+    for (int row = 1; row <= 20; ++row)
+      text += row == 5 ? "..1111..............\n" : "....................\n";
+    std::ofstream(sets / "moon.lvl") << text;
+  }
+  FindLevelSets();
+  ChooseSetFile(sets / "moon.lvl");
 }

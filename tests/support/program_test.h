@@ -36,6 +36,9 @@ class ProgramTest : public ::testing::Test {
   static bool MenuReady();
   // Settings the next start reads.
   static void SaveWindowed(uint8_t windowed);
+  // Makes the player's level set "Moon Base" (one level: four blocks in row 5) the chosen set,
+  // writing it first if it is not there; a program reset forgets the choice.
+  void ChooseMoonSet() const;
 
   TempProgramFolder folder;
 };
