@@ -108,6 +108,11 @@ class ScoreStore {
   // still no verdict: the service stopped before their turn came, had no verifier for their rules,
   // or its verifier could not judge them.
   virtual std::vector<UnjudgedReplay> UnjudgedReplays(int64_t afterId, int limit) = 0;
+
+  // A number that moves on with every write that may change what BestResults answers, for a
+  // store whose database no one else writes; nothing for a store that other instances share,
+  // whose answers may change at any time.
+  virtual std::optional<uint64_t> ResultsGeneration() { return std::nullopt; }
 };
 
 }  // namespace scores

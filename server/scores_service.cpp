@@ -286,12 +286,25 @@ ScoresReply ScoresService::World(const ScoresRequest& request) {
     }
     json = *format == "json";
   }
-  const std::vector<StoredResult> results =
-      store_.BestResults({view.LastWeek ? request.Now - kWeek : 0, view.Country, 100, !view.All});
-  if (json) {
-    return {200, "application/json", WorldPageJson(view, results), "world-json"};
+  const ResultQuery query{view.LastWeek ? request.Now - kWeek : 0, view.Country, 100, !view.All};
+  ScoresReply reply = json ? ScoresReply{200, "application/json", {}, "world-json"}
+                           : ScoresReply{200, "text/html; charset=utf-8", {}, "world"};
+  // Read before the results, so that a write meanwhile leaves the page made here stale.
+  const std::optional<uint64_t> generation = store_.ResultsGeneration();
+  const std::string key = reply.Kind + "/" + std::to_string(query.Since) + "/" +
+                          (query.VerifiedOnly ? "verified/" : "all/") + query.Country;
+  if (generation) {
+    if (std::optional<std::string> page = pages_.Find(key, *generation)) {
+      reply.Body = std::move(*page);
+      return reply;
+    }
   }
-  return {200, "text/html; charset=utf-8", WorldPageHtml(view, results), "world"};
+  const std::vector<StoredResult> results = store_.BestResults(query);
+  reply.Body = json ? WorldPageJson(view, results) : WorldPageHtml(view, results);
+  if (generation) {
+    pages_.Keep(key, *generation, reply.Body);
+  }
+  return reply;
 }
 
 }  // namespace scores

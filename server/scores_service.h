@@ -12,6 +12,7 @@
 
 #include "replay_verifier.h"
 #include "score_store.h"
+#include "world_page_cache.h"
 
 namespace scores {
 
@@ -81,6 +82,7 @@ class ScoresService {
   ServiceSettings settings_;
   ReplayVerifier* verifier_;
   std::string secret_;
+  WorldPageCache pages_;
 };
 
 }  // namespace scores

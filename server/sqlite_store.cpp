@@ -141,6 +141,19 @@ struct SqliteStore::Connection {
 
 namespace {
 
+// Moves the results' generation on as it goes out of scope: after the write it guards has
+// committed, so that a page made from the results before the write is never kept as current.
+class GenerationStep {
+ public:
+  explicit GenerationStep(std::atomic<uint64_t>& generation) : generation_(generation) {}
+  ~GenerationStep() { generation_.fetch_add(1, std::memory_order_release); }
+  GenerationStep(const GenerationStep&) = delete;
+  GenerationStep& operator=(const GenerationStep&) = delete;
+
+ private:
+  std::atomic<uint64_t>& generation_;
+};
+
 // Runs `body` in one immediate transaction, rolled back when it throws.
 template <typename Body>
 auto InTransaction(sqlite3* db, Body body) {
@@ -269,6 +282,7 @@ bool SqliteStore::Count(Counted kind, std::string_view address, int64_t now, int
 
 Added SqliteStore::AddResult(const NewResult& result) {
   const std::lock_guard lock(writeMutex_);
+  const GenerationStep step(generation_);
   sqlite3* db = writer_->Db;
   return InTransaction(db, [&] {
     sqlite3_stmt* same = writer_->RecentSame.get();
@@ -352,6 +366,7 @@ std::vector<StoredResult> SqliteStore::BestResults(const ResultQuery& query) {
 ReplayAttach SqliteStore::AttachReplay(std::string_view token, int64_t now,
                                        const std::string& replay) {
   const std::lock_guard lock(writeMutex_);
+  const GenerationStep step(generation_);
   sqlite3* db = writer_->Db;
   return InTransaction(db, [&] {
     Statement find = Prepare(db,
@@ -385,12 +400,17 @@ ReplayAttach SqliteStore::AttachReplay(std::string_view token, int64_t now,
 
 void SqliteStore::SetVerdict(int64_t id, Verdict verdict) {
   const std::lock_guard lock(writeMutex_);
+  const GenerationStep step(generation_);
   Statement set = Prepare(writer_->Db, "UPDATE results SET verdict = ?1 WHERE id = ?2");
   sqlite3_bind_int(set.get(), 1, static_cast<int>(verdict));
   sqlite3_bind_int64(set.get(), 2, id);
   if (sqlite3_step(set.get()) != SQLITE_DONE) {
     Fail(writer_->Db, "cannot store a verdict");
   }
+}
+
+std::optional<uint64_t> SqliteStore::ResultsGeneration() {
+  return generation_.load(std::memory_order_acquire);
 }
 
 std::optional<std::string> SqliteStore::Replay(int64_t id) {

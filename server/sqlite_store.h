@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,7 @@ class SqliteStore final : public ScoreStore {
   void SetVerdict(int64_t id, Verdict verdict) override;
   std::optional<std::string> Replay(int64_t id) override;
   std::vector<UnjudgedReplay> UnjudgedReplays(int64_t afterId, int limit) override;
+  std::optional<uint64_t> ResultsGeneration() override;
 
  private:
   struct Connection;
@@ -44,6 +46,7 @@ class SqliteStore final : public ScoreStore {
 
   std::string path_;
   std::mutex writeMutex_;
+  std::atomic<uint64_t> generation_ = 0;
   std::unique_ptr<Connection> writer_;
   std::mutex readersMutex_;
   // Readers run beside the writer and each other, one connection each.

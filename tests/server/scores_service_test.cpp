@@ -256,6 +256,34 @@ TEST_F(ScoresServiceTest, WorldPageRanksByScoreThenTimeAndFiltersByWeekAndCountr
   EXPECT_EQ(html.Body.find("<script"), std::string::npos);
 }
 
+// A world page asked for again is the same page until a result is stored, gets its replay or its
+// verdict: each of those shows at once, in every view.
+TEST_F(ScoresServiceTest, WorldPagesShowEveryWriteAtOnce) {
+  const auto page = [&](const std::string& query) {
+    return Get("prg=Quasarball&show&type=0&format=json" + query).Body;
+  };
+  const auto lists = [&](const std::string& query, const std::string& text) {
+    return page(query).find(text) != std::string::npos;
+  };
+  EXPECT_FALSE(lists("&all", "\"Ann\""));
+  EXPECT_EQ(page("&all"), page("&all"));
+  store_->AddResult({"Ann", "SE", 700, kStart, "x", "TOKEN", kStart + 600});
+  EXPECT_TRUE(lists("&all", "\"Ann\""));
+  EXPECT_TRUE(lists("&all&country=SE", "\"Ann\""));
+  EXPECT_FALSE(lists("&all&country=UK", "\"Ann\""));
+  EXPECT_FALSE(lists("", "\"Ann\""));
+  EXPECT_FALSE(lists("&all", "\"replay\":\"/cgi"));
+  const scores::ReplayAttach attached = store_->AttachReplay("TOKEN", kStart + 1, "r");
+  ASSERT_EQ(attached.Outcome, scores::ReplayAttach::Attached);
+  EXPECT_TRUE(lists("&all", "\"replay\":\"/cgi"));
+  store_->SetVerdict(attached.Id, scores::Verdict::Verified);
+  EXPECT_TRUE(lists("", "\"Ann\""));
+  EXPECT_NE(Get("prg=Quasarball&show&type=0").Body.find(">Ann<"), std::string::npos);
+  store_->SetVerdict(attached.Id, scores::Verdict::Refused);
+  EXPECT_FALSE(lists("", "\"Ann\""));
+  EXPECT_FALSE(lists("&all", "\"Ann\""));
+}
+
 TEST_F(ScoresServiceTest, WorldPageShowsTheBestHundredAndEscapesStoredText) {
   for (int i = 0; i < 105; ++i) {
     store_->AddResult({"P", "UK", i, kStart, "x"});
