@@ -19,9 +19,13 @@ if [ -n "$size" ]; then
 fi
 work=$(mktemp -d)
 pids=()
-# The game remembers the size its window was left at; the player's own is put back at the end.
+# The game remembers the size its window was left at, and keeps a game that ends without the
+# player's choosing (as each game measured here does) to be played on at the next START GAME,
+# which then asks first. The player's own are put back at the end.
 saved_size="$build/data/window.dat"
 [ -f "$saved_size" ] && cp -p "$saved_size" "$work/window.dat"
+kept_game="$build/data/replays/unfinished/game.qbr"
+[ -f "$kept_game" ] && cp -p "$kept_game" "$work/game.qbr"
 # The programs end before the window manager and the X server they draw on.
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
@@ -32,6 +36,11 @@ cleanup() {
     cp -p "$work/window.dat" "$saved_size"
   else
     rm -f "$saved_size"
+  fi
+  if [ -f "$work/game.qbr" ]; then
+    cp -p "$work/game.qbr" "$kept_game"
+  else
+    rm -f "$kept_game"
   fi
   rm -rf "$work"
 }
@@ -120,6 +129,7 @@ if [ -x "$build/quasarball" ]; then
   # Level 1 draws one of three backgrounds at random: a still planet, large asteroids or two
   # scrolling layers, the dearest. The game is started again until play shows the scrolling one.
   for attempt in $(seq 8); do
+    rm -f "$kept_game"
     start=$(date +%s%N)
     "$build/quasarball" > /dev/null 2>&1 &
     game=$!

@@ -160,6 +160,9 @@ struct EngineState {
   std::unordered_map<std::string, ResourceId> uploadByKey;
   // Counts built frames, for telling the large pictures of the screen on show from the rest.
   uint64_t pictureFrame = 1;
+  // When the frame being built began (engine clock, seconds): the time every picture it draws
+  // was last used, read once rather than once for each of its hundreds of meshes.
+  double pictureFrameClock = 0;
   // When ReleaseIdlePictures last looked through the uploads (engine clock, seconds).
   double lastIdleSweep = -std::numeric_limits<double>::infinity();
   // Large pictures the frame being built draws but the backend does not hold.

@@ -136,6 +136,7 @@ ScreenRect SpriteScreenRect(const SpriteObject& sprite) {
 
 void BuildFrame(EngineState& state, Frame& frame) {
   frame.Clear();
+  StartFramePictures();
   std::vector<Ordered> meshes;
   state.meshes.ForEach([&](int32_t handle, const MeshObject& mesh) {
     if (mesh.visible) {

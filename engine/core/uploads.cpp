@@ -138,7 +138,7 @@ ResourceId DrawableTexture(ResourceId upload) {
     return 0;
   }
   Upload& picture = found->second;
-  picture.lastDrawn = ClockSeconds();
+  picture.lastDrawn = state.pictureFrameClock;
   if (!picture.resident && picture.lastFrame != state.pictureFrame) {
     state.picturesToDecode.push_back(upload);
   }
@@ -146,9 +146,13 @@ ResourceId DrawableTexture(ResourceId upload) {
   return upload;
 }
 
+void StartFramePictures() {
+  Engine().pictureFrameClock = ClockSeconds();
+}
+
 void ReadyFramePictures(Frame& frame) {
   EngineState& state = Engine();
-  const double now = ClockSeconds();
+  const double now = state.pictureFrameClock;
   if (!state.picturesToDecode.empty()) {
     bool released = false;
     for (auto& [id, upload] : state.uploads) {

@@ -21,6 +21,8 @@ std::optional<ResourceId> AcquireMemoryUpload(std::span<const uint8_t> bytes, in
 void ReleaseUpload(ResourceId id);
 // Destroys every upload, at engine close.
 void ReleaseAllUploads();
+// Called as a frame begins to be built, before DrawableTexture.
+void StartFramePictures();
 // The backend texture to draw an upload with: 0 when the backend refused it. Counts as a use in
 // the frame being built; a large picture the backend does not hold yet is handed to it by
 // ReadyFramePictures before the frame is drawn.
