@@ -13,6 +13,7 @@
 
 #include "child_process.h"
 #include "scores_process.h"
+#include "shipped_files.h"
 #include "x_display.h"
 
 namespace e2e {
@@ -55,19 +56,7 @@ class GameFolder {
         std::filesystem::path(E2E_OUTPUT_DIR) /
         (std::string("game-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(path_);
-    const std::filesystem::path built = QB_BUILD_ROOT;
-    for (const char* folder : {"data", "sound"}) {
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(built / folder)) {
-        const auto target = path_ / std::filesystem::relative(entry.path(), built);
-        if (entry.is_directory()) {
-          std::filesystem::create_directories(target);
-        } else if (entry.path().filename() != "settings.dat" &&
-                   entry.path().filename() != "records.dat") {
-          std::filesystem::create_directories(target.parent_path());
-          std::filesystem::create_symlink(entry.path(), target);
-        }
-      }
-    }
+    PlaceShippedFiles(QB_BUILD_ROOT, path_, ShippedFiles::Linked);
     // Copied, not linked: the program finds its data beside its own file.
     std::filesystem::copy_file(QB_GAME_PROGRAM, Program());
   }

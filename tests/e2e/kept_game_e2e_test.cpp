@@ -15,6 +15,7 @@
 #include "child_process.h"
 #include "replay/replay.h"
 #include "replay/unfinished_game.h"
+#include "shipped_files.h"
 #include "x_display.h"
 
 namespace e2e {
@@ -34,13 +35,7 @@ class KeptGameE2eTest : public ::testing::Test {
     ASSERT_FALSE(x.Display().empty()) << "Xvfb or the window manager did not start";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    // The game as a player unpacks it, without saved files.
-    const std::filesystem::path built = QB_BUILD_ROOT;
-    for (const char* part : {"data", "sound"})
-      std::filesystem::copy(built / part, folder / part, std::filesystem::copy_options::recursive);
-    for (const char* saved : {"settings.dat", "records.dat"})
-      std::filesystem::remove(folder / "data" / saved);
-    std::filesystem::remove_all(folder / "data" / "replays");
+    PlaceShippedFiles(QB_BUILD_ROOT, folder, ShippedFiles::Copied);
     std::filesystem::copy_file(QB_GAME_PROGRAM, folder / "quasarball");
   }
 

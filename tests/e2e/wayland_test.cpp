@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "shipped_files.h"
 #include "x_display.h"
 
 namespace e2e {
@@ -98,14 +99,7 @@ class WaylandTest : public ::testing::Test {
         << "output HEADLESS-1 resolution 1280x720 scale " << OutputScale() << "\n"
         << "exec touch " << ready.string() << "\n";
     // The game as a player has it: the program with its data and sound beside it.
-    const std::filesystem::path built = QB_BUILD_ROOT;
-    std::filesystem::create_directories(folder.Path() / "game");
-    for (const char* part : {"data", "sound"}) {
-      std::filesystem::copy(built / part, folder.Path() / "game" / part,
-                            std::filesystem::copy_options::recursive);
-    }
-    std::filesystem::remove(folder.Path() / "game/data/settings.dat");
-    std::filesystem::remove(folder.Path() / "game/data/records.dat");
+    PlaceShippedFiles(QB_BUILD_ROOT, folder.Path() / "game", ShippedFiles::Copied);
     std::filesystem::copy_file(QB_GAME_PROGRAM, folder.Path() / "game/quasarball");
     folder.OwnAll();
 
