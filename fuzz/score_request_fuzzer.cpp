@@ -34,6 +34,7 @@ class MemoryStore final : public scores::ScoreStore {
   }
   void SetVerdict(int64_t, scores::Verdict) override {}
   std::optional<std::string> Replay(int64_t) override { return std::string("replay"); }
+  std::vector<scores::UnjudgedReplay> UnjudgedReplays(int64_t, int) override { return {}; }
   std::vector<scores::NewResult> added;
 };
 

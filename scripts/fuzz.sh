@@ -31,7 +31,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQB_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_WERROR=ON -DQB_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target fuzz >/dev/null
+# Quiet when it builds; the errors, when it does not.
+if ! cmake --build "$build" -j "$(nproc)" --target fuzz >"$build/build.log" 2>&1; then
+  echo "the fuzz targets do not build (whole log: $build/build.log):" >&2
+  grep -E -A3 '^FAILED|error' "$build/build.log" | head -40 >&2
+  exit 1
+fi
 
 failed=0
 for target in "${targets[@]}"; do
