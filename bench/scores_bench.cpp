@@ -27,9 +27,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -495,19 +497,22 @@ void ReplayPhase(const scores_test::TempFolder& folder, int clients, double seco
     alone += quiet.Done;
 
     std::atomic<bool> stop = false;
+    std::mutex stopping;
+    std::condition_variable stopped;
     std::atomic<long> taken = 0;
     std::vector<std::thread> senders;
     for (int a = 0; a < addresses; ++a) {
       senders.emplace_back([&, a] {
         const std::string from = "127.0.3." + std::to_string(1 + a);
-        // The addresses take turns, so that replays arrive evenly rather than all at once.
+        // The addresses take turns, so that replays arrive evenly rather than all at once. A
+        // sender sleeps until its turn: waking to look at the clock would cost the phase measured.
         auto next = Clock::now() + std::chrono::milliseconds(12'000 * a / addresses);
         for (long n = 0; !stop; ++n) {
-          while (!stop && Clock::now() < next) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          }
-          if (stop) {
-            break;
+          {
+            std::unique_lock lock(stopping);
+            if (stopped.wait_until(lock, next, [&] { return stop.load(); })) {
+              break;
+            }
           }
           next += std::chrono::seconds(12);
           const long unique = (round * addresses + a) * 100'000 + n;
@@ -519,7 +524,11 @@ void ReplayPhase(const scores_test::TempFolder& folder, int clients, double seco
     const double verifiers = ChildrenCpuSeconds(pid);
     const long judged = MetricOf(server->Port(), "quasarball_verdicts_total{verdict=\"verified\"}");
     Phase loaded = Run({server->Port()}, clients, seconds, {pid}, ViewAll);
-    stop = true;
+    {
+      const std::lock_guard lock(stopping);
+      stop = true;
+    }
+    stopped.notify_all();
     for (std::thread& t : senders) {
       t.join();
     }
