@@ -53,12 +53,6 @@ bool CapCpu(rlim_t seconds) {
   return setrlimit(RLIMIT_CPU, &limit) == 0;
 }
 
-std::string Describe(const TReplayResult& result, int32_t startLevel) {
-  return "score " + std::to_string(result.Score) + " level " + std::to_string(result.Level) +
-         " lives " + std::to_string(result.Lives) + (result.Ended ? " ended" : " unfinished") +
-         (startLevel == 1 ? "" : " from level " + std::to_string(startLevel));
-}
-
 int Usage() {
   std::fputs("usage: quasarball-verify [--cpu-seconds N] FILE\n", stderr);
   return kUsage;
@@ -105,10 +99,11 @@ int main(int argc, char** argv) {
   }
   const int32_t startLevel = read.Replay->StartLevel;
   if (*rerun.Reached != read.Replay->Result) {
-    std::printf("%s, not the %s the replay claims\n", Describe(*rerun.Reached, startLevel).c_str(),
-                Describe(read.Replay->Result, startLevel).c_str());
+    std::printf("%s, not the %s the replay claims\n",
+                VerifiedLine(*rerun.Reached, startLevel).c_str(),
+                VerifiedLine(read.Replay->Result, startLevel).c_str());
     return kOther;
   }
-  std::printf("%s\n", Describe(*rerun.Reached, startLevel).c_str());
+  std::printf("%s\n", VerifiedLine(*rerun.Reached, startLevel).c_str());
   return kClaimed;
 }

@@ -34,6 +34,12 @@ std::string RulesRefusal(const TReplay& replay) {
   return {};
 }
 
+std::string VerifiedLine(const TReplayResult& result, int32_t startLevel) {
+  return "score " + std::to_string(result.Score) + " level " + std::to_string(result.Level) +
+         " lives " + std::to_string(result.Lives) + (result.Ended ? " ended" : " unfinished") +
+         (startLevel == 1 ? "" : " from level " + std::to_string(startLevel));
+}
+
 TSettings ReplaySettings(const TReplay& replay) {
   return TSettings::Parse(
       std::span<const uint8_t, TSettings::kBytes>(replay.Settings.data(), TSettings::kBytes));

@@ -22,6 +22,11 @@ std::string RulesRefusal(const TReplay& replay);
 // The settings the replay's game was played with; only for a replay RulesRefusal accepts.
 TSettings ReplaySettings(const TReplay& replay);
 
+// quasarball-verify's line for a game of `replay` that reached `result`, without its newline:
+// "score S level L lives V ended" (or "unfinished"), then "from level N" for a game begun past
+// level 1. The service and the bot's level runs read it back.
+std::string VerifiedLine(const TReplayResult& result, int32_t startLevel);
+
 // Plays `replay` to its end in a context of its own; the rules' context in use before is in use
 // again afterwards. Data files are read from the program's folder.
 TRerun RerunReplay(const TReplay& replay);

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "replay/replay.h"
+#include "rerun/rerun.h"
 
 extern char** environ;
 
@@ -56,14 +57,6 @@ VerifierOutput RunVerifier(const std::filesystem::path& verifier,
   return output;
 }
 
-// The verifier's line for a game that reached `result`, as it prints it.
-std::string ExpectedLine(const TReplay& replay) {
-  const TReplayResult& result = replay.Result;
-  return "score " + std::to_string(result.Score) + " level " + std::to_string(result.Level) +
-         " lives " + std::to_string(result.Lives) + (result.Ended ? " ended" : " unfinished") +
-         (replay.StartLevel == 1 ? "" : " from level " + std::to_string(replay.StartLevel)) + "\n";
-}
-
 }  // namespace
 
 std::string ReplayCheckFault(const std::filesystem::path& verifier,
@@ -77,7 +70,7 @@ std::string ReplayCheckFault(const std::filesystem::path& verifier,
   const VerifierOutput verified = RunVerifier(verifier, replay);
   if (!verified.Ran)
     return "the verifier " + verifier.string() + " did not run";
-  const std::string expected = ExpectedLine(*read.Replay);
+  const std::string expected = VerifiedLine(read.Replay->Result, read.Replay->StartLevel) + "\n";
   if (verified.Status != 0 || verified.Line != expected)
     return "the verifier says \"" + verified.Line.substr(0, verified.Line.find('\n')) +
            "\" (status " + std::to_string(verified.Status) + "), the game reached \"" +
