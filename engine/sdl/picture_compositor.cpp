@@ -175,10 +175,14 @@ struct Placement {
   pixman_image_t* picture = nullptr;
   const std::vector<uint8_t>* tiles = nullptr;  // of the picture, when it has them
   int tilesWide = 0;
-  pixman_region32_t* visible = nullptr;  // of the picture, when it has one
-  pixman_box32_t limit;                  // the pixels of the target that may be drawn
-  pixman_f_transform toTexels;           // screen pixels to the picture's texels
-  pixman_box32_t box;                    // the pixels drawn
+  pixman_region32_t* visible = nullptr;   // of the picture, when it has one
+  const SparsePicture* sparse = nullptr;  // of the picture, when it has one
+  // The target's pixels, when its words hold their channels in the pictures' order.
+  uint32_t* pixels = nullptr;
+  int pitch = 0;
+  pixman_box32_t limit;         // the pixels of the target that may be drawn
+  pixman_f_transform toTexels;  // screen pixels to the picture's texels
+  pixman_box32_t box;           // the pixels drawn
   bool upright = false;
   // A copy of the picture made for the quad, drawn instead of it at its own size.
   std::optional<TransformedCopies::Placed> copy;
@@ -272,6 +276,16 @@ void Place(pixman_op_t op, const Placement& at, pixman_image_t* solid, bool pict
     // A copy writes the transparent squares too.
     if (!at.tiles || at.tiles->empty() || op == PIXMAN_OP_SRC) {
       draw(op, x, y, width, height);
+      return;
+    }
+    // Drawn over at full strength, a see-through layer is blended from its packed visible texels
+    // where the target keeps its channels in the pictures' order (an X window's does).
+    if (at.sparse && at.pixels && op == PIXMAN_OP_OVER && !solid && !pictureMasks) {
+      const pixman_box32_t limit{std::max(box.x1, at.limit.x1), std::max(box.y1, at.limit.y1),
+                                 std::min(box.x2, at.limit.x2), std::min(box.y2, at.limit.y2)};
+      if (limit.x2 > limit.x1 && limit.y2 > limit.y1) {
+        at.sparse->Over(at.pixels, at.pitch, box.x1 - x, box.y1 - y, limit);
+      }
       return;
     }
     // Transparent texels leave the target as it is under every other operator: the picture's
@@ -385,6 +399,9 @@ bool PictureCompositor::Add(ResourceId id, Image&& image) {
           reinterpret_cast<const uint32_t*>(picture.pixels.data()), image.width, image.height);
       picture.visible.reset(new pixman_region32_t);
       pixman_region32_init_rects(picture.visible.get(), runs.data(), static_cast<int>(runs.size()));
+      picture.sparse =
+          std::make_unique<SparsePicture>(reinterpret_cast<const uint32_t*>(picture.pixels.data()),
+                                          image.width, image.height, runs);
     }
   }
   // With alpha even where it is all 255: a turned quad takes its outline from the transparent
@@ -531,6 +548,8 @@ void PictureCompositor::Composite(const Frame& frame, const Geometry& geometry, 
     return;
   }
   const bool additive = geometry.blend == Blend::kAdditive;
+  const pixman_format_code_t format = Target(target);
+  const bool pictureOrder = format == PIXMAN_a8r8g8b8 || format == PIXMAN_x8r8g8b8;
   for (int32_t first = geometry.firstIndex; first < geometry.firstIndex + indexCount; first += 6) {
     Quad quad;
     Placement at;
@@ -538,6 +557,11 @@ void PictureCompositor::Composite(const Frame& frame, const Geometry& geometry, 
     at.tiles = &picture.tiles;
     at.tilesWide = picture.tilesWide;
     at.visible = picture.visible.get();
+    if (pictureOrder) {
+      at.sparse = picture.sparse.get();
+      at.pixels = static_cast<uint32_t*>(target->pixels);
+      at.pitch = target->pitch;
+    }
     at.limit = clip ? pixman_box32_t{clip->x, clip->y, clip->x + clip->w, clip->y + clip->h}
                     : pixman_box32_t{0, 0, target->w, target->h};
     if (!QuadAt(frame, first, quad) ||

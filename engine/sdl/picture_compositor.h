@@ -4,7 +4,8 @@
 // blitter and the triangle rasteriser of SDL's software renderer spend most of a busy frame on
 // (full-screen see-through layers, turned debris, coloured sparks, faded and added pictures,
 // whole scenes while the light fades) go this way; the rest (tints that change across a quad,
-// text drawn larger or smaller than its glyphs) stays with SDL.
+// text drawn larger or smaller than its glyphs) stays with SDL. A large see-through layer drawn
+// over at full strength is blended from its packed visible texels (SparsePicture) instead.
 #pragma once
 
 #include <SDL.h>
@@ -18,6 +19,7 @@
 #include "core/frame.h"
 #include "core/image.h"
 #include "sdl/glyph_atlas.h"
+#include "sdl/sparse_picture.h"
 #include "sdl/transformed_copies.h"
 
 namespace engine::sdl {
@@ -78,6 +80,8 @@ class PictureCompositor {
     // Of a large picture with no opaque square: the texels that are not transparent, with short
     // gaps closed. Only these are drawn, however the picture is blended.
     std::unique_ptr<pixman_region32_t, RegionFree> visible;
+    // The same texels packed, for drawing the picture over at full strength.
+    std::unique_ptr<SparsePicture> sparse;
   };
 
   // The target surface as pixman sees it.
