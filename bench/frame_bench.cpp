@@ -7,7 +7,10 @@
 // second draw of a pass), and the frames the window gets when only what changed is drawn: the
 // idle main menu (laid out as the game's: its pictures pulsing in the lower left, the current
 // button's glow, the animated cursor) and play with the background scrolling under a still
-// paddle. Each reports milliseconds and changed pixels per frame.
+// paddle. Each reports milliseconds and changed pixels per frame. Last, the scrolling sky of play
+// alone, shaped like the game's: an opaque far layer and a near one that is three quarters clear,
+// drawn back to back and, as in a window drawing sixty frames a second, with the processor's
+// caches emptied between frames.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -53,6 +56,7 @@ enum Texture : ResourceId {
   kPaddle,
   kBall,
   kHud,
+  kStars,
 };
 constexpr ResourceId kFont = 100;
 
@@ -69,6 +73,25 @@ Image Picture(int width, int height, uint8_t alpha, int seed) {
       p[1] = static_cast<uint8_t>((y * 5 + seed * 70) & 255);
       p[2] = static_cast<uint8_t>((x + y + seed * 20) & 255);
       p[3] = alpha;
+    }
+  }
+  return image;
+}
+
+// A see-through layer like the game's near sky: clear but for soft clouds and scattered stars,
+// about a quarter of its texels visible.
+Image Stars(int width, int height, int seed) {
+  Image image = Picture(width, height, 0, seed);
+  std::mt19937 random(static_cast<unsigned>(seed));
+  std::uniform_real_distribution<float> unit(0, 1);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const float cloud =
+          std::sin(static_cast<float>(x) / 90) * std::sin(static_cast<float>(y) / 70);
+      const bool star = unit(random) < 0.002f;
+      const float alpha = star ? 1.0f : std::max(0.0f, cloud - 0.45f);
+      image.rgba[(static_cast<size_t>(y) * width + x) * 4 + 3] =
+          static_cast<uint8_t>(std::lround(alpha * 255));
     }
   }
   return image;
@@ -224,6 +247,7 @@ bool LoadPictures(engine::sdl::FrameRenderer& frames) {
   frames.UploadTexture(kPaddle, Picture(138, 32, 230, 13));
   frames.UploadTexture(kBall, Picture(20, 20, 230, 14));
   frames.UploadTexture(kHud, Picture(800, 28, 230, 15));
+  frames.UploadTexture(kStars, Stars(800, 600, 16));
   std::ifstream in(kFontPath, std::ios::binary);
   const std::vector<uint8_t> font{std::istreambuf_iterator<char>(in),
                                   std::istreambuf_iterator<char>()};
@@ -345,6 +369,43 @@ void BM_PlayFrameScrollingSoftware(benchmark::State& state) {
   DrawRun(state, PlayFrame);
 }
 BENCHMARK(BM_PlayFrameScrollingSoftware)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Frame `step` of the sky alone, its near layer scrolling twice as fast as its far one.
+Frame SkyFrame(int step) {
+  Frame frame;
+  const Rgba plain{1, 1, 1, 1};
+  const float far = std::round(std::fmod(static_cast<float>(step) * 1.28f, 600.0f));
+  const float near = std::round(std::fmod(static_cast<float>(step) * 2.56f, 600.0f));
+  AddQuad(frame, kBackground, Blend::kAlpha, 400, far - 300, 800, 600, plain);
+  AddQuad(frame, kBackground, Blend::kAlpha, 400, far + 300, 800, 600, plain);
+  AddQuad(frame, kStars, Blend::kAlpha, 400, near - 300, 800, 600, plain);
+  AddQuad(frame, kStars, Blend::kAlpha, 400, near + 300, 800, 600, plain);
+  return frame;
+}
+
+// Argument 1: the caches are emptied before each frame (not timed), as the sixteen milliseconds
+// between a window's frames empty them; 0: frames back to back.
+void BM_ScrollingSkySoftware(benchmark::State& state) {
+  SoftwareScreen screen;
+  if (!screen.Ready()) {
+    state.SkipWithError("no software renderer or no font");
+    return;
+  }
+  std::vector<uint8_t> elsewhere(state.range(0) != 0 ? 64 << 20 : 0);
+  int step = 0;
+  for (auto _ : state) {
+    if (!elsewhere.empty()) {
+      state.PauseTiming();
+      for (size_t at = 0; at < elsewhere.size(); at += 64) {
+        ++elsewhere[at];
+      }
+      state.ResumeTiming();
+    }
+    screen.DrawChanges(SkyFrame(step++));
+  }
+  benchmark::DoNotOptimize(elsewhere.data());
+}
+BENCHMARK(BM_ScrollingSkySoftware)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The accelerated renderer, as a player with a GPU has it: SDL's OpenGL renderer on a hidden
 // window of the given width (and the screen's shape), the screen scaled to it, every frame drawn
