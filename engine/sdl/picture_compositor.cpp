@@ -562,8 +562,14 @@ void PictureCompositor::Composite(const Frame& frame, const Geometry& geometry, 
       at.pixels = static_cast<uint32_t*>(target->pixels);
       at.pitch = target->pitch;
     }
-    at.limit = clip ? pixman_box32_t{clip->x, clip->y, clip->x + clip->w, clip->y + clip->h}
-                    : pixman_box32_t{0, 0, target->w, target->h};
+    // Never past the target: a packed layer is blended without pixman's own clipping.
+    at.limit = {0, 0, target->w, target->h};
+    if (clip) {
+      const int32_t left = std::clamp(clip->x, 0, target->w);
+      const int32_t top = std::clamp(clip->y, 0, target->h);
+      at.limit = {left, top, std::clamp(clip->x + clip->w, left, target->w),
+                  std::clamp(clip->y + clip->h, top, target->h)};
+    }
     if (!QuadAt(frame, first, quad) ||
         !ScreenToTexels(quad, picture.width, picture.height, at.toTexels)) {
       continue;

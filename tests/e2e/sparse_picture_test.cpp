@@ -92,20 +92,20 @@ TEST(SparsePicture, DrawsOverAsPixmanDoesWhereverItLands) {
   }
 }
 
-// An 800 x 600 software target of the given layout, read back as RGBA.
+// A software target of the given layout and size, read back as RGBA.
 class Target {
  public:
-  explicit Target(Uint32 format)
-      : surface_(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, format)),
+  Target(Uint32 format, int width, int height)
+      : surface_(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format)),
         renderer_(SDL_CreateSoftwareRenderer(surface_.get())),
         frames_(renderer_.get()) {
     frames_.SetTarget(surface_.get());
   }
   FrameRenderer& Frames() { return frames_; }
   std::vector<uint8_t> Pixels() {
-    std::vector<uint8_t> rgba(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4);
+    std::vector<uint8_t> rgba(static_cast<size_t>(surface_->w) * surface_->h * 4);
     SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(),
-                         kScreenWidth * 4);
+                         surface_->w * 4);
     return rgba;
   }
 
@@ -132,7 +132,8 @@ Image Straight(const std::vector<uint32_t>& premultiplied, int width, int height
 }
 
 // The scrolling layer's case: two screens of a see-through picture over an opaque one, part-way
-// through their scroll, drawn whole and then only where a small sprite moved.
+// through their scroll, drawn whole and then only where a small sprite moved; also on a target
+// smaller than the screen, where the sprite moves across its edge.
 TEST(SparsePicture, FrameRendererDrawsSeeThroughLayersAlikeOnEveryTargetLayout) {
   std::mt19937 random(5);
   const Image sky =
@@ -148,31 +149,37 @@ TEST(SparsePicture, FrameRendererDrawsSeeThroughLayersAlikeOnEveryTargetLayout) 
   Image sprite = ground;
   sprite.width = sprite.height = 20;
   sprite.rgba.resize(20 * 20 * 4);
-  const auto frameWithSpriteAt = [](float x) {
+  const auto frameWithSpriteAt = [](float x, float y) {
     Frame frame;
     const Rgba plain{1, 1, 1, 1};
     AddQuad(frame, kGround, Blend::kAlpha, 400, 300, 800, 600, plain);
     AddQuad(frame, kSky, Blend::kAlpha, 400, 137, 800, 600, plain);
     AddQuad(frame, kSky, Blend::kAlpha, 400, 737, 800, 600, plain);
-    AddQuad(frame, kSprite, Blend::kAlpha, x, 300, 20, 20, plain);
+    AddQuad(frame, kSprite, Blend::kAlpha, x, y, 20, 20, plain);
     return frame;
   };
-  std::vector<uint8_t> drawn[2];
-  const Uint32 layouts[2] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888};
-  for (int i = 0; i < 2; ++i) {
-    Target target(layouts[i]);
-    ASSERT_TRUE(target.Frames().UploadTexture(kGround, ground));
-    ASSERT_TRUE(target.Frames().UploadTexture(kSky, sky));
-    ASSERT_TRUE(target.Frames().UploadTexture(kSprite, sprite));
-    target.Frames().DrawChanges(frameWithSpriteAt(300));
-    ASSERT_FALSE(target.Frames().DrawChanges(frameWithSpriteAt(340)).full);
-    drawn[i] = target.Pixels();
+  const struct {
+    int width, height;
+    float from, to, y;
+  } sizes[] = {{kScreenWidth, kScreenHeight, 300, 340, 300}, {400, 300, 380, 420, 150}};
+  for (const auto& size : sizes) {
+    std::vector<uint8_t> drawn[2];
+    const Uint32 layouts[2] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888};
+    for (int i = 0; i < 2; ++i) {
+      Target target(layouts[i], size.width, size.height);
+      ASSERT_TRUE(target.Frames().UploadTexture(kGround, ground));
+      ASSERT_TRUE(target.Frames().UploadTexture(kSky, sky));
+      ASSERT_TRUE(target.Frames().UploadTexture(kSprite, sprite));
+      target.Frames().DrawChanges(frameWithSpriteAt(size.from, size.y));
+      ASSERT_FALSE(target.Frames().DrawChanges(frameWithSpriteAt(size.to, size.y)).full);
+      drawn[i] = target.Pixels();
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < drawn[0].size(); ++i) {
+      differing += drawn[0][i] != drawn[1][i];
+    }
+    EXPECT_EQ(differing, 0u) << size.width << " x " << size.height;
   }
-  size_t differing = 0;
-  for (size_t i = 0; i < drawn[0].size(); ++i) {
-    differing += drawn[0][i] != drawn[1][i];
-  }
-  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace
