@@ -9,8 +9,8 @@
 namespace engine::sdl {
 namespace {
 
-// One channel of the target under a texel of alpha `alpha`: target * (255 - alpha) / 255, rounded
-// as pixman rounds it, plus the texel's channel, saturated.
+// A pixel under a texel, channel by channel: the pixel's channel * (255 - the texel's alpha) / 255,
+// rounded as pixman rounds it, plus the texel's channel, saturated.
 inline uint32_t OverPixel(uint32_t texel, uint32_t pixel) {
   const uint32_t keep = 255 - (texel >> 24);
   uint32_t out = 0;
